@@ -1,0 +1,35 @@
+#include "app/DataFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace tavix {
+
+QString dataFolderPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Tavix");
+}
+
+QString dataFilePath(const QString &fileName)
+{
+    return dataFolderPath() + QLatin1Char('/') + fileName;
+}
+
+QString ensureDataFolder()
+{
+    const QString path = dataFolderPath();
+    const QFileInfo info(path);
+    if (info.isDir())
+        return {};
+    if (info.exists())
+        return QCoreApplication::translate("tavix", "%1 is a file, not a folder.").arg(path);
+    if (!QDir().mkpath(path))
+        return QCoreApplication::translate("tavix", "The folder %1 could not be created.")
+            .arg(path);
+    return {};
+}
+
+} // namespace tavix

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <span>
+#include <vector>
+
+class QCollator;
+
+namespace tavix {
+
+// The rows of a list: a fixed number of text cells per row. All cell text
+// lives in one buffer (the decoded file, then edits appended to it) and a
+// cell is a span of that buffer, so loading a file makes no string per cell.
+class RowTable
+{
+public:
+    explicit RowTable(int columnCount);
+
+    // Reads tab-separated lines: one row per line, the first columnCount fields
+    // of each; missing fields are empty, further fields are ignored, empty lines
+    // are skipped. LF, CR LF and a lone CR end a line.
+    static RowTable fromTabText(QString text, int columnCount);
+
+    // Writes one line per row: every cell followed by a TAB, then LF, as UTF-8.
+    QByteArray toTabText() const;
+
+    int columnCount() const { return m_columnCount; }
+    int rowCount() const { return int(m_cells.size() / size_t(m_columnCount)); }
+    bool isEmpty() const { return m_cells.empty(); }
+
+    // A view that stays valid until the table is next changed.
+    QStringView cell(int row, int column) const
+    {
+        const Span s = m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)];
+        return QStringView(m_text).sliced(s.start, s.length);
+    }
+    QString cellText(int row, int column) const { return cell(row, column).toString(); }
+    QStringList rowTexts(int row) const;
+
+    // A TAB, CR or LF in the text is stored as a blank: it would shift the
+    // fields or split the row in the file.
+    void setCell(int row, int column, QStringView text);
+    // Appends a row; cells beyond the given texts are empty.
+    void appendRow(std::span<const QString> cells);
+    void appendRow(const QStringList &cells) { appendRow(std::span(cells.cbegin(), cells.cend())); }
+    void removeRow(int row);
+    // Moves count rows starting at from so that they stand before the row
+    // that was at destination (destination counts in the old order).
+    void moveRows(int from, int count, int destination);
+    void clear();
+
+    // Sorts the rows themselves by one column; equal cells keep their order.
+    void sortByColumn(int column, bool ascending, const QCollator &collator);
+    // How a person orders cells: letter case ignored, numbers by value, in the
+    // user's locale. The "C" locale orders by code point, so it gives way to
+    // the common English order.
+    static QCollator sortCollator();
+    // Puts the rows in the given order: order[i] is the old index of new row i.
+    void applyOrder(const std::vector<int> &order);
+
+    // Finds a row whose cell equals text without regard to letter case; -1 when none does.
+    int findRow(int column, QStringView text) const;
+
+    static QString sanitized(QStringView text);
+
+private:
+    struct Span
+    {
+        qsizetype start;
+        qsizetype length;
+    };
+
+    Span store(QStringView text);
+
+    int m_columnCount;
+    QString m_text;
+    std::vector<Span> m_cells; // row-major
+};
+
+} // namespace tavix

@@ -1,0 +1,24 @@
+#include "catalogue/CatalogueFile.h"
+
+#include "app/DataFolder.h"
+#include "app/TextFile.h"
+
+namespace tavix {
+
+RowTable loadCatalogue(QString *error)
+{
+    FileRead read = readWholeFile(dataFilePath(QLatin1StringView(CatalogueFileName)));
+    if (error)
+        *error = read.error;
+    if (read.outcome != FileRead::Read)
+        return RowTable(CatalogueColumns);
+    return RowTable::fromTabText(decodeText(read.bytes), CatalogueColumns);
+}
+
+QString saveCatalogue(const RowTable &topics)
+{
+    return writeFileAtomically(dataFilePath(QLatin1StringView(CatalogueFileName)),
+                               topics.toTabText());
+}
+
+} // namespace tavix

@@ -1,0 +1,134 @@
+#include "prefs/prefModule.h"
+
+#include "app/DataFolder.h"
+#include "app/TextFile.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tavix::prefModule {
+
+QList<directiveClass> gDirectives{directiveClass{}};
+
+int Window1Top = 0;
+int Window1Left = 0;
+int Window1Width = 0;
+int Window1Height = 0;
+int Window2Top = 0;
+int Window2Left = 0;
+int Window2Width = 0;
+int Window2Height = 0;
+
+namespace {
+
+QString prefsPath()
+{
+    return dataFilePath(QLatin1StringView(PrefsFileName));
+}
+
+void setFromText(QStringView text, int &top, int &left, int &width, int &height)
+{
+    int *targets[] = {&top, &left, &width, &height};
+    qsizetype start = 0;
+    for (int piece = 0; piece < 4; ++piece) {
+        if (start > text.size()) {
+            *targets[piece] = 0;
+            continue;
+        }
+        qsizetype comma = text.indexOf(u',', start);
+        if (comma < 0)
+            comma = text.size();
+        *targets[piece] = valueOf(text.sliced(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+} // namespace
+
+int valueOf(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    // Fractions from hand-edited files are cut off; the program writes whole numbers.
+    double value = 0;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+        value = value * 10 + (text[i].unicode() - u'0');
+        ++i;
+    }
+    if (negative)
+        value = -value;
+    constexpr double lowest = std::numeric_limits<int>::min();
+    constexpr double highest = std::numeric_limits<int>::max();
+    return int(std::clamp(std::trunc(value), lowest, highest));
+}
+
+bool extractDirectives(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const FileRead read = readWholeFile(path);
+    if (read.outcome != FileRead::Read)
+        return false;
+    const QString text = decodeText(read.bytes);
+    forEachLine(QStringView(text), [](QStringView line) {
+        const QChar first = line.isEmpty() ? QChar() : line.front();
+        if (first != u'#' && first != u'\'')
+            return false;
+        if (first == u'#') {
+            const qsizetype blank = line.indexOf(u' ');
+            if (blank > 0) {
+                gDirectives.append({line.sliced(1, blank - 1).toString().toLower(),
+                                    line.sliced(blank + 1).toString()});
+            }
+        }
+        return true;
+    });
+    return true;
+}
+
+void loadPrefs()
+{
+    if (!extractDirectives(prefsPath())) {
+        Window1Top = 150;
+        Window1Left = 150;
+        Window1Width = 600;
+        Window1Height = 280;
+        Window2Top = 150;
+        Window2Left = 150;
+        Window2Width = 800;
+        Window2Height = 400;
+        return;
+    }
+    for (qsizetype i = 1; i < gDirectives.size(); ++i) {
+        const directiveClass &d = gDirectives.at(i);
+        if (d.name.compare(u"Window1Position", Qt::CaseInsensitive) == 0)
+            setFromText(d.text, Window1Top, Window1Left, Window1Width, Window1Height);
+        else if (d.name.compare(u"Window2Position", Qt::CaseInsensitive) == 0)
+            setFromText(d.text, Window2Top, Window2Left, Window2Width, Window2Height);
+    }
+}
+
+QByteArray prefsText(const QRect &window2)
+{
+    const auto line = [](const char *directive, int top, int left, int width,
+                         int height) -> QByteArray {
+        return QByteArray(directive) + QByteArray::number(top) + ',' + QByteArray::number(left) +
+               ',' + QByteArray::number(width) + ',' + QByteArray::number(height) + '\n';
+    };
+    return line("#Window1Position ", Window1Top, Window1Left, Window1Width, Window1Height) +
+           line("#Window2Position ", window2.top(), window2.left(), window2.width(),
+                window2.height());
+}
+
+QString savePrefs(const QRect &window2Geometry)
+{
+    return writeFileAtomically(prefsPath(), prefsText(window2Geometry));
+}
+
+} // namespace tavix::prefModule

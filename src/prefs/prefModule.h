@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QString>
+
+// Window positions and sizes kept between runs in "tavix.txt", a file of
+// "#" directives and "'" comments.
+namespace tavix::prefModule {
+
+struct directiveClass
+{
+    QString name; // between "#" and the first blank, in lower case
+    QString text; // everything after the first blank
+};
+
+// Directives in file order after an empty slot 0, so the first is at index 1.
+extern QList<directiveClass> gDirectives;
+
+extern int Window1Top;
+extern int Window1Left;
+extern int Window1Width;
+extern int Window1Height;
+extern int Window2Top;
+extern int Window2Left;
+extern int Window2Width;
+extern int Window2Height;
+
+// Appends the directives of the file to gDirectives. False when the path is
+// empty or the file cannot be opened; true when it was read, whatever it held.
+bool extractDirectives(const QString &path);
+
+// Fills the eight globals from the preferences file, or with the defaults
+// when there is no readable file.
+void loadPrefs();
+
+// Writes the preferences file: the Topics window's globals and the Specific
+// Topic window's geometry as given. Returns an error text, empty on success.
+QString savePrefs(const QRect &window2Geometry);
+
+// The preferences file's text for the given values.
+QByteArray prefsText(const QRect &window2Geometry);
+
+// The number at the start of a text, as an integer; 0 when there is none.
+int valueOf(QStringView text);
+
+} // namespace tavix::prefModule

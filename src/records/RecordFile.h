@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/RowTable.h"
+
+#include <QString>
+
+namespace tavix {
+
+// A Topic's rows live in "<Topic name>.txt" in the data folder: one line per
+// row, four fields, each followed by a TAB.
+inline constexpr int RecordColumns = 4;
+
+// Whether a Topic name can name a record file: it must stay inside the data
+// folder and must not hit the program's own files.
+bool isUsableTopicName(const QString &topic);
+
+// The record file of a Topic. When the exact file is absent, a file whose name
+// differs only in letter case is taken, so a Topic renamed only in case keeps
+// its rows on a case-sensitive file system. Empty for an unusable name.
+QString recordFilePath(const QString &topic);
+
+// Reads a Topic's rows. A missing file, or an unusable name, gives no rows and
+// no error; a file that exists but cannot be read gives no rows and sets *error.
+RowTable loadRecords(const QString &topic, QString *error = nullptr);
+
+// Replaces the Topic's record file whole. Nothing is written for an unusable
+// name. Returns an error text, empty on success.
+QString saveRecords(const QString &topic, const RowTable &rows);
+
+// Gives a renamed Topic its rows under the new name. The old file is removed
+// only once the new one holds its content. No file: nothing to do.
+QString renameRecordFile(const QString &oldTopic, const QString &newTopic);
+
+// Removes a deleted Topic's record file, if it has one.
+QString deleteRecordFile(const QString &topic);
+
+} // namespace tavix

@@ -1,0 +1,126 @@
+#include "app/TextFile.h"
+
+#include "TestDataFolder.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace tavix;
+
+class tst_TextFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decoding_data();
+    void decoding();
+    void lines_data();
+    void lines();
+    void readOutcomes();
+    void failedWriteKeepsOldFile();
+    void unwritableFolderKeepsOldFile();
+};
+
+void tst_TextFile::decoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("ascii") << QByteArray("abc") << u"abc"_qs;
+    QTest::newRow("utf-8") << QByteArray("Gr\xC3\xBC\xC3\x9F") << u"Grüß"_qs;
+    QTest::newRow("bom skipped") << QByteArray("\xEF\xBB\xBFname") << u"name"_qs;
+    QTest::newRow("latin-1 bytes") << QByteArray("Gr\xFC\xDF") << u"Grüß"_qs;
+    QTest::newRow("windows-1252 quotes")
+        << QByteArray("\x93hi\x94 \x80") << u"\u201Chi\u201D \u20AC"_qs;
+    QTest::newRow("undefined 1252 byte kept") << QByteArray("a\x81z") << u"a\u0081z"_qs;
+    QTest::newRow("nul kept") << QByteArray("a\0b", 3) << QString(u"a\0b"_qs);
+}
+
+void tst_TextFile::decoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(decodeText(bytes), text);
+}
+
+void tst_TextFile::lines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("LF") << u"a\nb\n"_qs << QStringList{"a", "b"};
+    QTest::newRow("CR LF") << u"a\r\nb\r\n"_qs << QStringList{"a", "b"};
+    QTest::newRow("CR") << u"a\rb"_qs << QStringList{"a", "b"};
+    QTest::newRow("empty line kept") << u"a\n\nb"_qs << QStringList{"a", "", "b"};
+    QTest::newRow("CR CR LF") << u"a\r\r\nb"_qs << QStringList{"a", "", "b"};
+    QTest::newRow("nothing") << QString() << QStringList{};
+}
+
+void tst_TextFile::lines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QStringList seen;
+    forEachLine(QStringView(text), [&](QStringView line) {
+        seen.append(line.toString());
+        return true;
+    });
+    QCOMPARE(seen, lines);
+}
+
+void tst_TextFile::readOutcomes()
+{
+    TestDataFolder folder;
+    QCOMPARE(readWholeFile(folder.filePath(u"none.txt"_qs)).outcome, FileRead::Missing);
+
+    folder.write(u"some.txt"_qs, "content");
+    const FileRead read = readWholeFile(folder.filePath(u"some.txt"_qs));
+    QCOMPARE(read.outcome, FileRead::Read);
+    QCOMPARE(read.bytes, QByteArray("content"));
+
+    QDir().mkpath(folder.filePath(u"folder.txt"_qs));
+    const FileRead dir = readWholeFile(folder.filePath(u"folder.txt"_qs));
+    QCOMPARE(dir.outcome, FileRead::Failed);
+    QVERIFY(!dir.error.isEmpty());
+}
+
+// A full disk, simulated with a file size limit that holds for root as well.
+void tst_TextFile::failedWriteKeepsOldFile()
+{
+    TestDataFolder folder;
+    folder.write(u"keep.txt"_qs, "old content\n");
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const QString error =
+        writeFileAtomically(folder.filePath(u"keep.txt"_qs), QByteArray(4096, 'x'));
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    QVERIFY2(!error.isEmpty(), "a write that could not finish must report an error");
+    QCOMPARE(folder.read(u"keep.txt"_qs), QByteArray("old content\n"));
+    QCOMPARE(QDir(folder.dataPath()).entryList(QDir::Files), QStringList{"keep.txt"});
+}
+
+void tst_TextFile::unwritableFolderKeepsOldFile()
+{
+    if (geteuid() == 0)
+        QSKIP("root writes into read-only folders");
+    TestDataFolder folder;
+    folder.write(u"keep.txt"_qs, "old\n");
+    QFile::setPermissions(folder.dataPath(), QFile::ReadOwner | QFile::ExeOwner);
+    const QString error = writeFileAtomically(folder.filePath(u"keep.txt"_qs), "new\n");
+    QFile::setPermissions(folder.dataPath(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(folder.read(u"keep.txt"_qs), QByteArray("old\n"));
+}
+
+QTEST_GUILESS_MAIN(tst_TextFile)
+#include "tst_textfile.moc"

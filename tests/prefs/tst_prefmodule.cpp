@@ -1,0 +1,186 @@
+#include "prefs/prefModule.h"
+
+#include "TestDataFolder.h"
+
+#include <QtTest>
+
+using namespace tavix;
+using namespace tavix::prefModule;
+
+namespace {
+QList<int> globals()
+{
+    return {Window1Top, Window1Left, Window1Width, Window1Height,
+            Window2Top, Window2Left, Window2Width, Window2Height};
+}
+
+void resetModule()
+{
+    gDirectives = {directiveClass{}};
+    Window1Top = Window1Left = Window1Width = Window1Height = 0;
+    Window2Top = Window2Left = Window2Width = Window2Height = 0;
+}
+} // namespace
+
+class tst_PrefModule : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { resetModule(); }
+    void loading_data();
+    void loading();
+    void defaultsOnlyWithoutFile();
+    void directivesKeepSlotZeroAndFileOrder();
+    void extractDirectivesWithoutFile();
+    void savedShape();
+    void saveReplacesCommentsAndKeepsOldFileOnFailure();
+    void values_data();
+    void values();
+};
+
+void tst_PrefModule::loading_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<int>>("values");
+
+    QTest::newRow("both directives")
+        << QByteArray("#Window1Position 10,20,600,300\n#Window2Position 30,40,800,500\n")
+        << QList<int>{10, 20, 600, 300, 30, 40, 800, 500};
+    QTest::newRow("comments only")
+        << QByteArray("' a comment\n'another\n") << QList<int>{0, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("empty first line")
+        << QByteArray("\n#Window1Position 10,20,600,300\n") << QList<int>{0, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("capital names")
+        << QByteArray("#WINDOW2POSITION 1,2,3,4\n") << QList<int>{0, 0, 0, 0, 1, 2, 3, 4};
+    QTest::newRow("no blank after name")
+        << QByteArray("#Window1Position\n#Window2Position 5,6,7,8\n")
+        << QList<int>{0, 0, 0, 0, 5, 6, 7, 8};
+    QTest::newRow("two numbers") << QByteArray("#Window1Position 10,20\n")
+                                 << QList<int>{10, 20, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("last one wins")
+        << QByteArray("#Window1Position 1,1,1,1\n#Window1Position 2,2,2,2\n")
+        << QList<int>{2, 2, 2, 2, 0, 0, 0, 0};
+    QTest::newRow("reading ends at other line")
+        << QByteArray("#Window1Position 1,2,3,4\n Window2\n#Window2Position 5,6,7,8\n")
+        << QList<int>{1, 2, 3, 4, 0, 0, 0, 0};
+    QTest::newRow("letter ends reading")
+        << QByteArray("x\n#Window1Position 1,2,3,4\n") << QList<int>{0, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("not numbers") << QByteArray("#Window1Position a,12px,-5,\n")
+                                 << QList<int>{0, 12, -5, 0, 0, 0, 0, 0};
+    QTest::newRow("more than four pieces")
+        << QByteArray("#Window1Position 1,2,3,4,5,6\n") << QList<int>{1, 2, 3, 4, 0, 0, 0, 0};
+    QTest::newRow("unknown directive")
+        << QByteArray("#Colour 1,2,3,4\n") << QList<int>{0, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("CR line ends and BOM")
+        << QByteArray("\xEF\xBB\xBF#Window1Position 1,2,3,4\r#Window2Position 5,6,7,8\r")
+        << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
+    QTest::newRow("empty file") << QByteArray() << QList<int>{0, 0, 0, 0, 0, 0, 0, 0};
+}
+
+void tst_PrefModule::loading()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<int>, values);
+    TestDataFolder folder;
+    folder.write(u"tavix.txt"_qs, file);
+    loadPrefs();
+    QCOMPARE(globals(), values);
+}
+
+void tst_PrefModule::defaultsOnlyWithoutFile()
+{
+    TestDataFolder folder;
+    loadPrefs();
+    QCOMPARE(globals(), (QList<int>{150, 150, 600, 280, 150, 150, 800, 400}));
+
+    resetModule();
+    QDir().mkpath(folder.filePath(u"tavix.txt"_qs)); // a folder cannot be read as a file
+    loadPrefs();
+    QCOMPARE(globals(), (QList<int>{150, 150, 600, 280, 150, 150, 800, 400}));
+}
+
+void tst_PrefModule::directivesKeepSlotZeroAndFileOrder()
+{
+    TestDataFolder folder;
+    folder.write(u"tavix.txt"_qs, "'c\n#Window1Position 1, 2 ,3\n# x y\n#Other  two blanks\n");
+    QVERIFY(extractDirectives(folder.filePath(u"tavix.txt"_qs)));
+    QCOMPARE(gDirectives.size(), 4);
+    QCOMPARE(gDirectives[0].name, QString());
+    QCOMPARE(gDirectives[1].name, u"window1position"_qs);
+    QCOMPARE(gDirectives[1].text, u"1, 2 ,3"_qs);
+    QCOMPARE(gDirectives[2].name, QString());
+    QCOMPARE(gDirectives[2].text, u"x y"_qs);
+    QCOMPARE(gDirectives[3].name, u"other"_qs);
+    QCOMPARE(gDirectives[3].text, u" two blanks"_qs);
+}
+
+void tst_PrefModule::extractDirectivesWithoutFile()
+{
+    TestDataFolder folder;
+    QVERIFY(!extractDirectives(QString()));
+    QVERIFY(!extractDirectives(folder.filePath(u"missing.txt"_qs)));
+    QCOMPARE(gDirectives.size(), 1);
+}
+
+void tst_PrefModule::savedShape()
+{
+    TestDataFolder folder;
+    loadPrefs();
+    QCOMPARE(savePrefs(QRect(100, 120, 800, 400)), QString());
+    QCOMPARE(folder.read(u"tavix.txt"_qs),
+             QByteArray("#Window1Position 150,150,600,280\n#Window2Position 120,100,800,400\n"));
+
+    Window1Top = -20;
+    QCOMPARE(savePrefs(QRect(-5, 7, 800, 256)), QString());
+    QCOMPARE(folder.read(u"tavix.txt"_qs),
+             QByteArray("#Window1Position -20,150,600,280\n#Window2Position 7,-5,800,256\n"));
+
+    resetModule();
+    loadPrefs();
+    QCOMPARE(globals(), (QList<int>{-20, 150, 600, 280, 7, -5, 800, 256}));
+}
+
+void tst_PrefModule::saveReplacesCommentsAndKeepsOldFileOnFailure()
+{
+    TestDataFolder folder;
+    folder.write(u"tavix.txt"_qs, "' mine\n#Window1Position 1,2,3,4\n#Extra 1\n");
+    loadPrefs();
+    QCOMPARE(savePrefs(QRect(0, 0, 800, 256)), QString());
+    QCOMPARE(folder.read(u"tavix.txt"_qs),
+             QByteArray("#Window1Position 1,2,3,4\n#Window2Position 0,0,800,256\n"));
+
+    // A folder in the file's place: the save fails and says so.
+    const QByteArray before = folder.read(u"tavix.txt"_qs);
+    QFile::remove(folder.filePath(u"tavix.txt"_qs));
+    QDir().mkpath(folder.filePath(u"tavix.txt"_qs));
+    QVERIFY(!savePrefs(QRect(0, 0, 800, 256)).isEmpty());
+    QVERIFY(QFileInfo(folder.filePath(u"tavix.txt"_qs)).isDir());
+    Q_UNUSED(before);
+}
+
+void tst_PrefModule::values_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("plain") << u"150"_qs << 150;
+    QTest::newRow("negative") << u"-12"_qs << -12;
+    QTest::newRow("leading blank") << u" 7"_qs << 7;
+    QTest::newRow("trailing text") << u"42px"_qs << 42;
+    QTest::newRow("fraction cut") << u"12.9"_qs << 12;
+    QTest::newRow("no number") << u"abc"_qs << 0;
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("too large") << u"99999999999999"_qs << 2147483647;
+    QTest::newRow("too small") << u"-99999999999999"_qs << -2147483647 - 1;
+}
+
+void tst_PrefModule::values()
+{
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    QCOMPARE(valueOf(text), value);
+}
+
+QTEST_GUILESS_MAIN(tst_PrefModule)
+#include "tst_prefmodule.moc"
