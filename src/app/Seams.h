@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace tavix {
+
+// The edges a test cannot drive: modal boxes waiting for a click, the
+// keyboard's live state, the screen, the system's browser and mail program.
+// The application fills them with Qt; a test installs scripted fakes.
+
+class MessageBoxes
+{
+public:
+    virtual ~MessageBoxes() = default;
+    // A modal box with the text, one OK button and an empty title.
+    virtual void message(const QString &text) = 0;
+    // A modal box with OK and Cancel, the caution icon, Cancel the default.
+    // True only for OK.
+    virtual bool confirm(const QString &text) = 0;
+    virtual void beep() = 0;
+};
+
+class KeyboardState
+{
+public:
+    virtual ~KeyboardState() = default;
+    // Whether Shift is held down at this moment, not at the last event.
+    virtual bool shiftDown() = 0;
+};
+
+class ScreenInfo
+{
+public:
+    virtual ~ScreenInfo() = default;
+    // The usable height of the main screen, without panels and docks.
+    virtual int availableHeight() = 0;
+};
+
+class UrlOpener
+{
+public:
+    virtual ~UrlOpener() = default;
+    // Hands an address to the system: the browser or the mail program opens it.
+    virtual void openUrl(const QUrl &url) = 0;
+};
+
+// The seams in use. Each starts as the Qt-backed one; set*() replaces it (the
+// caller keeps ownership) and set*(nullptr) goes back to Qt.
+namespace seams {
+MessageBoxes &messageBoxes();
+KeyboardState &keyboard();
+ScreenInfo &screen();
+UrlOpener &urls();
+
+void setMessageBoxes(MessageBoxes *fake);
+void setKeyboard(KeyboardState *fake);
+void setScreen(ScreenInfo *fake);
+void setUrls(UrlOpener *fake);
+} // namespace seams
+
+} // namespace tavix

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/Seams.h"
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+// Scripted stand-ins for the modal boxes, the keyboard, the screen and the
+// system's URL handler. Installed for the object's lifetime.
+class FakeSeams final : public tavix::MessageBoxes,
+                        public tavix::KeyboardState,
+                        public tavix::ScreenInfo,
+                        public tavix::UrlOpener
+{
+public:
+    FakeSeams()
+    {
+        tavix::seams::setMessageBoxes(this);
+        tavix::seams::setKeyboard(this);
+        tavix::seams::setScreen(this);
+        tavix::seams::setUrls(this);
+    }
+    ~FakeSeams() override
+    {
+        tavix::seams::setMessageBoxes(nullptr);
+        tavix::seams::setKeyboard(nullptr);
+        tavix::seams::setScreen(nullptr);
+        tavix::seams::setUrls(nullptr);
+    }
+
+    void message(const QString &text) override { messages.append(text); }
+    bool confirm(const QString &text) override
+    {
+        confirmations.append(text);
+        return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
+    }
+    void beep() override { ++beeps; }
+    bool shiftDown() override { return shift; }
+    int availableHeight() override { return screenHeight; }
+    void openUrl(const QUrl &url) override { openedUrls.append(url); }
+
+    QStringList messages;       // every plain message shown, in order
+    QStringList confirmations;  // every question asked, in order
+    QList<bool> confirmAnswers; // answers to give, in order; Cancel when empty
+    int beeps = 0;
+    bool shift = false;
+    int screenHeight = 1000;
+    QList<QUrl> openedUrls;
+};
