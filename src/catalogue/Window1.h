@@ -1,20 +1,18 @@
 #pragma once
 
-#include <QWidget>
+#include "app/ImplicitInstance.h"
+#include "app/TavixWindow.h"
 
 namespace tavix {
 
 // The Topics window.
-class Window1 final : public QWidget
+class Window1 final : public TavixWindow, public ImplicitInstance<Window1>
 {
     Q_OBJECT
 
 public:
-    // The one Topics window, created when none exists.
-    static Window1 *instance();
-
-private:
     Window1();
+    void Event_Open();
 };
 
 } // namespace tavix
