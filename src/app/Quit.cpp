@@ -1,21 +1,31 @@
 #include "app/Quit.h"
 
+#include "app/TavixWindow.h"
+
 #include <QApplication>
 #include <QPointer>
-#include <QWidget>
 
 namespace tavix {
 
 void quitApplication(int exitCode)
 {
-    // closeAllWindows() passes over hidden windows, so close each top-level
-    // window here, hidden ones included.
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    QList<QPointer<QWidget>> open(windows.cbegin(), windows.cend());
-    for (const QPointer<QWidget> &window : open) {
-        if (window && window->isWindow() && !window->isModal() && !window->parentWidget())
+    // A window closed here may ask to quit again from its close handler.
+    static bool quitting = false;
+    if (quitting)
+        return;
+    quitting = true;
+    // closeAllWindows() passes over hidden windows, so every window of the
+    // program is closed here, hidden ones included; each saves in its close handler.
+    QList<QPointer<TavixWindow>> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<TavixWindow *>(widget))
+            windows.append(window);
+    }
+    for (const QPointer<TavixWindow> &window : std::as_const(windows)) {
+        if (window)
             window->close();
     }
+    quitting = false;
     QCoreApplication::exit(exitCode);
 }
 

@@ -126,7 +126,7 @@ void RowTable::clear()
     m_text.clear();
 }
 
-void RowTable::sortByColumn(int column, bool ascending, const QCollator &collator)
+std::vector<int> RowTable::sortByColumn(int column, bool ascending, const QCollator &collator)
 {
     const int rows = rowCount();
     std::vector<QCollatorSortKey> keys;
@@ -140,6 +140,7 @@ void RowTable::sortByColumn(int column, bool ascending, const QCollator &collato
                          : keys[size_t(b)].compare(keys[size_t(a)]) < 0;
     });
     applyOrder(order);
+    return order;
 }
 
 QCollator RowTable::sortCollator()

@@ -54,7 +54,8 @@ public:
     void clear();
 
     // Sorts the rows themselves by one column; equal cells keep their order.
-    void sortByColumn(int column, bool ascending, const QCollator &collator);
+    // Returns the order applied: element i is the old index of new row i.
+    std::vector<int> sortByColumn(int column, bool ascending, const QCollator &collator);
     // How a person orders cells: letter case ignored, numbers by value, in the
     // user's locale. The "C" locale orders by code point, so it gives way to
     // the common English order.

@@ -1,5 +1,6 @@
 #include "app/TavixWindow.h"
 
+#include <QEvent>
 #include <QMenuBar>
 
 namespace tavix {
@@ -7,6 +8,39 @@ namespace tavix {
 TavixWindow::TavixWindow(QWidget *parent) : QMainWindow(parent), m_content(new QWidget(this))
 {
     setCentralWidget(m_content);
+    m_content->installEventFilter(this);
+}
+
+void TavixWindow::lockToBottom(QWidget *control)
+{
+    m_locks.append({control, control->geometry(), false});
+}
+
+void TavixWindow::lockToTopAndBottom(QWidget *control)
+{
+    m_locks.append({control, control->geometry(), true});
+}
+
+bool TavixWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::Resize)
+        applyLocks();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TavixWindow::applyLocks()
+{
+    if (m_designHeight < 0)
+        return;
+    const int delta = m_content->height() - m_designHeight;
+    for (const Lock &lock : std::as_const(m_locks)) {
+        QRect g = lock.design;
+        if (lock.stretches)
+            g.setHeight(std::max(0, g.height() + delta));
+        else
+            g.translate(0, delta);
+        lock.control->setGeometry(g);
+    }
 }
 
 int TavixWindow::menuBarHeight() const
@@ -73,6 +107,8 @@ void TavixWindow::setContentSizeLimits(QSize minimum, QSize maximum)
 
 void TavixWindow::setContentSize(QSize size)
 {
+    if (m_designHeight < 0)
+        m_designHeight = size.height();
     resize(size.width(), size.height() + menuBarHeight());
 }
 

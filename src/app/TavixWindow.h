@@ -31,11 +31,29 @@ public:
     // The widget the controls are placed in.
     QWidget *content() const { return m_content; }
 
+    // Bottom-locked controls keep their distance to the content's bottom edge;
+    // top-and-bottom-locked ones grow and shrink with it. A control's geometry
+    // when it is locked, in the content size first given to setContentSize(),
+    // is the design it keeps to.
+    void lockToBottom(QWidget *control);
+    void lockToTopAndBottom(QWidget *control);
+
 protected:
     int menuBarHeight() const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Lock
+    {
+        QWidget *control;
+        QRect design;
+        bool stretches;
+    };
+    void applyLocks();
+
     QWidget *m_content;
+    QList<Lock> m_locks;
+    int m_designHeight = -1;
     QSize m_minimum{0, 0};
     QSize m_maximum{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
 };

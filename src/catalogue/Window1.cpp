@@ -1,14 +1,399 @@
 #include "catalogue/Window1.h"
 
+#include "app/DataFolder.h"
+#include "app/Module1.h"
+#include "app/Quit.h"
+#include "app/RowListView.h"
+#include "app/RowTableModel.h"
+#include "app/Seams.h"
+#include "app/WindowFlow.h"
+#include "catalogue/CatalogueFile.h"
+#include "prefs/prefModule.h"
+#include "records/RecordFile.h"
+#include "records/Window2.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
 namespace tavix {
 
-Window1::Window1()
+using namespace prefModule;
+
+namespace {
+
+QFont boldFont(const QWidget *widget)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Topics Window"));
-    setContentSize(QSize(600, 280));
+    QFont font = widget->font();
+    font.setBold(true);
+    return font;
 }
 
-void Window1::Event_Open() {}
+} // namespace
+
+Window1::Window1() : m_topics(new RowTableModel(CatalogueColumns, true, this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("Window1"));
+    setWindowTitle(QStringLiteral("Topics Window"));
+    // An ordinary document window without close, minimise and zoom buttons.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    setContentSize(QSize(600, 280));
+    setContentSizeLimits(QSize(600, 280), QSize(600, 10000));
+
+    QWidget *area = content();
+    const auto label = [&](const char *name, const char *text, QRect geometry) {
+        auto *l = new QLabel(QString::fromLatin1(text), area);
+        l->setObjectName(QLatin1StringView(name));
+        l->setFont(boldFont(l));
+        l->setAlignment(Qt::AlignCenter);
+        l->setGeometry(geometry);
+        return l;
+    };
+    const auto field = [&](const char *name, QRect geometry, int maxLength) {
+        auto *f = new QLineEdit(area);
+        f->setObjectName(QLatin1StringView(name));
+        f->setGeometry(geometry);
+        if (maxLength > 0)
+            f->setMaxLength(maxLength);
+        return f;
+    };
+    const auto button = [&](const char *name, const char *text, QRect geometry) {
+        auto *b = new QPushButton(QString::fromLatin1(text), area);
+        b->setObjectName(QLatin1StringView(name));
+        b->setFont(boldFont(b));
+        b->setGeometry(geometry);
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    LB1 = new RowListView(m_topics, area);
+    LB1->setObjectName(QStringLiteral("LB1"));
+    LB1->setGeometry(20, 50, 560, 98);
+    Label1 = label("Label1", "Topic", {22, 26, 110, 20});
+    Label2 = label("Label2", "Col 1", {134, 26, 110, 20});
+    Label3 = label("Label3", "Col 2", {245, 26, 110, 20});
+    Label4 = label("Label4", "Col 3", {357, 26, 110, 20});
+    Label5 = label("Label5", "Col 4", {470, 26, 110, 20});
+    TextField1 = field("TextField1", {16, 190, 112, 22}, 15);
+    TextField2 = field("TextField2", {130, 190, 112, 22}, 15);
+    TextField3 = field("TextField3", {244, 190, 112, 22}, 15);
+    TextField4 = field("TextField4", {358, 190, 112, 22}, 15);
+    TextField5 = field("TextField5", {472, 190, 112, 22}, 15);
+    Label6 = label("Label6", "Topic", {18, 167, 110, 20});
+    Label7 = label("Label7", "Col 1", {132, 167, 110, 20});
+    Label8 = label("Label8", "Col 2", {245, 167, 111, 20});
+    Label9 = label("Label9", "Col 3", {359, 167, 111, 20});
+    Label10 = label("Label10", "Col 4", {472, 167, 112, 20});
+    AddTopic = button("AddTopic", "Add Topic", {22, 240, 100, 20});
+    MyUpdate = button("MyUpdate", "Update", {137, 240, 100, 20});
+    // Lies right of the fixed 600-point width, so it is never seen; it takes
+    // the focus where no visible field should hold it.
+    FocusHere = field("FocusHere", {630, 16, 25, 22}, 0);
+    FocusHere->setAccessibleName(QString());
+    UseTopic = button("UseTopic", "Use", {364, 240, 100, 20});
+    MyDelete = button("MyDelete", "Delete", {250, 240, 100, 20});
+    MyQuit = button("MyQuit", "Quit", {478, 240, 100, 20});
+
+    lockToTopAndBottom(LB1);
+    for (QWidget *w : {static_cast<QWidget *>(TextField1), static_cast<QWidget *>(TextField2),
+                       static_cast<QWidget *>(TextField3), static_cast<QWidget *>(TextField4),
+                       static_cast<QWidget *>(TextField5), static_cast<QWidget *>(Label6),
+                       static_cast<QWidget *>(Label7), static_cast<QWidget *>(Label8),
+                       static_cast<QWidget *>(Label9), static_cast<QWidget *>(Label10),
+                       static_cast<QWidget *>(AddTopic), static_cast<QWidget *>(MyUpdate),
+                       static_cast<QWidget *>(UseTopic), static_cast<QWidget *>(MyDelete),
+                       static_cast<QWidget *>(MyQuit)})
+        lockToBottom(w);
+
+    const QList<QWidget *> tabOrder{LB1,        TextField1, TextField2, TextField3,
+                                    TextField4, TextField5, AddTopic,   MyUpdate,
+                                    FocusHere,  UseTopic,   MyDelete,   MyQuit};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    connect(LB1, &RowListView::selectionChangedTo, this, [this] { LB1_Change(); });
+    connect(LB1, &RowListView::rowDoubleClicked, this, [this] { LB1_DoubleClick(); });
+    connect(AddTopic, &QPushButton::clicked, this, [this] { AddTopic_Action(); });
+    connect(MyUpdate, &QPushButton::clicked, this, [this] { MyUpdate_Action(); });
+    connect(MyDelete, &QPushButton::clicked, this, [this] { MyDelete_Action(); });
+    connect(UseTopic, &QPushButton::clicked, this, [this] { UseTopic_Action(); });
+    connect(MyQuit, &QPushButton::clicked, this, [this] { MyQuit_Action(); });
+}
+
+void Window1::Event_Open()
+{
+    if (const QString error = ensureDataFolder(); !error.isEmpty())
+        reportSaveError(dataFolderPath(), error);
+
+    // All four stored values are read before any is applied: applying one can
+    // be reported as a resize that records over the others.
+    const int top = Window1Top;
+    const int left = Window1Left;
+    const int width = Window1Width;
+    const int height = Window1Height;
+
+    Module1::IamOpeningFlag = true;
+    const int available = seams::screen().availableHeight();
+    const int placedTop = available < top + height ? available - height : top;
+    setTop(placedTop);
+    setLeft(left);
+    setWidth(width);
+    setHeight(height);
+    m_openingPosition = QPoint(left, placedTop);
+    update();
+    Module1::IamOpeningFlag = false;
+
+    LoadTavixTopics();
+    FocusHere->setFocus();
+}
+
+void Window1::LoadTavixTopics()
+{
+    QString error;
+    const RowTable topics = loadCatalogue(&error);
+    if (!error.isEmpty()) {
+        m_catalogueUnreadable = true;
+        reportReadError(dataFilePath(QLatin1StringView(CatalogueFileName)), error);
+    }
+    m_topics->appendRows(topics);
+}
+
+void Window1::SaveTavixTopics()
+{
+    const QString path = dataFilePath(QLatin1StringView(CatalogueFileName));
+    if (m_catalogueUnreadable) {
+        reportSaveError(path, tr("It could not be read when the window opened, so it was "
+                                 "left as it is."));
+        return;
+    }
+    if (const QString error = saveCatalogue(m_topics->rows()); !error.isEmpty())
+        reportSaveError(path, error);
+}
+
+void Window1::closeEvent(QCloseEvent *event)
+{
+    // The window has no close box; a close from the desktop ends the program
+    // the way "Quit" does.
+    if (event->spontaneous() && !m_closed) {
+        event->ignore();
+        MyQuit_Action();
+        return;
+    }
+    if (!m_closed) {
+        m_closed = true;
+        Event_Close();
+    }
+    event->accept();
+}
+
+void Window1::Event_Close()
+{
+    SaveTavixTopics();
+    savePrefs();
+}
+
+void Window1::moveEvent(QMoveEvent *event)
+{
+    TavixWindow::moveEvent(event);
+    Event_Moved();
+}
+
+void Window1::Event_Moved()
+{
+    if (Module1::IamOpeningFlag)
+        return;
+    const QPoint position(Left(), Top());
+    if (m_openingPosition) {
+        if (position == *m_openingPosition)
+            return;
+        m_openingPosition.reset();
+    }
+    Window1Top = position.y();
+    Window1Left = position.x();
+}
+
+void Window1::resizeEvent(QResizeEvent *event)
+{
+    TavixWindow::resizeEvent(event);
+    Event_Resized();
+}
+
+void Window1::Event_Resized()
+{
+    Window1Width = Width();
+    Window1Height = Height();
+}
+
+void Window1::LB1_Change()
+{
+    const int row = LB1->ListIndex();
+    if (row < 0)
+        return;
+    TextField1->setText(m_topics->cellText(row, 0));
+    TextField2->setText(m_topics->cellText(row, 1));
+    TextField3->setText(m_topics->cellText(row, 2));
+    TextField4->setText(m_topics->cellText(row, 3));
+    TextField5->setText(m_topics->cellText(row, 4));
+}
+
+void Window1::LB1_DoubleClick()
+{
+    LB1_Change();
+    UseTopic->click();
+}
+
+QStringList Window1::fieldTexts() const
+{
+    return {TextField1->text(), TextField2->text(), TextField3->text(), TextField4->text(),
+            TextField5->text()};
+}
+
+void Window1::clearSelectionAndFields()
+{
+    LB1->setListIndex(-1);
+    for (QLineEdit *field : {TextField1, TextField2, TextField3, TextField4, TextField5})
+        field->clear();
+}
+
+void Window1::AddTopic_Action()
+{
+    const QString name = TextField1->text();
+    if (name.isEmpty()) {
+        seams::messageBoxes().message(
+            QStringLiteral("The Topic must have a name and the name must be unique!"));
+        for (QLineEdit *field : {TextField1, TextField2, TextField3, TextField4})
+            field->clear();
+        TextField1->setFocus();
+        return;
+    }
+    if (m_topics->rows().findRow(0, name) >= 0) {
+        seams::messageBoxes().message(
+            QStringLiteral("Sorry, that Topic already exists!  Try another name."));
+        TextField1->clear();
+        TextField1->setFocus();
+        return;
+    }
+    if (!isUsableTopicName(name)) {
+        seams::messageBoxes().message(
+            tr("Sorry, that name cannot be used for a Topic!  Try another name."));
+        TextField1->clear();
+        TextField1->setFocus();
+        return;
+    }
+    m_topics->appendRow(fieldTexts());
+    clearSelectionAndFields();
+    TextField1->setFocus();
+}
+
+void Window1::MyUpdate_Action()
+{
+    const int row = LB1->ListIndex();
+    if (TextField1->text().isEmpty() || row < 0) {
+        seams::messageBoxes().message(QStringLiteral("First, click on a Topic to update!"));
+        return;
+    }
+    const QString oldName = m_topics->cellText(row, 0);
+    const QString newName = TextField1->text();
+    if (oldName.compare(newName, Qt::CaseInsensitive) == 0) {
+        m_topics->setRowTexts(row, fieldTexts());
+        clearSelectionAndFields();
+        FocusHere->setFocus();
+        return;
+    }
+    if (m_topics->rows().findRow(0, newName) >= 0) {
+        seams::messageBoxes().message(
+            QStringLiteral("Sorry, that Topic already exists!  You cannot update!"));
+        return;
+    }
+    if (!isUsableTopicName(newName)) {
+        seams::messageBoxes().message(
+            tr("Sorry, that name cannot be used for a Topic!  You cannot update!"));
+        return;
+    }
+    if (!seams::messageBoxes().confirm(
+            QStringLiteral("Are you sure that you want to change the Topic's name from ") +
+            oldName + QStringLiteral(" to ") + newName + QStringLiteral("?"))) {
+        clearSelectionAndFields();
+        return;
+    }
+    // The rows move to the new name before the Topic does, so a failed move
+    // leaves the Topic with its rows under its old name.
+    if (const QString error = renameRecordFile(oldName, newName); !error.isEmpty()) {
+        reportSaveError(recordFilePath(newName), error);
+        clearSelectionAndFields();
+        return;
+    }
+    m_topics->setRowTexts(row, fieldTexts());
+    clearSelectionAndFields();
+    FocusHere->setFocus();
+}
+
+void Window1::MyDelete_Action()
+{
+    const int row = LB1->ListIndex();
+    if (TextField1->text().isEmpty() || row < 0) {
+        seams::messageBoxes().message(QStringLiteral("First, click on a row to delete!"));
+        return;
+    }
+    const int scroll = LB1->ScrollPosition();
+    if (!seams::keyboard().shiftDown() &&
+        !seams::messageBoxes().confirm(
+            QStringLiteral("Are you sure that you want to delete this topic?"))) {
+        clearSelectionAndFields();
+        LB1->setScrollPosition(scroll);
+        return;
+    }
+    const QString name = m_topics->cellText(row, 0);
+    m_topics->removeRowAt(row);
+    if (const QString error = deleteRecordFile(name); !error.isEmpty())
+        reportSaveError(recordFilePath(name), error);
+    clearSelectionAndFields();
+    SaveTavixTopics();
+    LB1->setScrollPosition(scroll);
+}
+
+void Window1::UseTopic_Action()
+{
+    const int row = LB1->ListIndex();
+    if (row < 0) {
+        seams::messageBoxes().message(QStringLiteral("First, you must select a Topic!"));
+        return;
+    }
+    const QString name = m_topics->cellText(row, 0);
+    if (!isUsableTopicName(name)) {
+        seams::messageBoxes().message(
+            tr("Sorry, that Topic's name cannot be used as a file name!  Give it another "
+               "name with \"Update\" first."));
+        return;
+    }
+    Module1::MyTopic = name;
+    Module1::CH1 = m_topics->cellText(row, 1);
+    Module1::CH2 = m_topics->cellText(row, 2);
+    Module1::CH3 = m_topics->cellText(row, 3);
+    Module1::CH4 = m_topics->cellText(row, 4);
+    SaveTavixTopics();
+    const bool createdNow = !Window2::existing();
+    savePrefs();
+    Window2 *topicWindow = Window2::instance();
+    topicWindow->setVisible(true);
+    topicWindow->showTopic();
+    // A window created just now has loaded the Topic in its Event_Open already.
+    if (!createdNow)
+        topicWindow->LoadTavix();
+    topicWindow->raise();
+    topicWindow->activateWindow();
+    close();
+}
+
+void Window1::MyQuit_Action()
+{
+    Window2 *topicWindow = Window2::instance();
+    topicWindow->show();
+    topicWindow->setVisible(false);
+    quitApplication(0);
+}
 
 } // namespace tavix

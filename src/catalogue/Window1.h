@@ -3,16 +3,66 @@
 #include "app/ImplicitInstance.h"
 #include "app/TavixWindow.h"
 
+#include <QPoint>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 namespace tavix {
 
-// The Topics window.
+class RowListView;
+class RowTableModel;
+
+// The Topics window: the catalogue of Topics, the fields to edit them and the
+// way into a Topic.
 class Window1 final : public TavixWindow, public ImplicitInstance<Window1>
 {
     Q_OBJECT
 
 public:
     Window1();
+
     void Event_Open();
+    void LoadTavixTopics();
+    void SaveTavixTopics();
+
+    void LB1_Change();
+    void LB1_DoubleClick();
+    void AddTopic_Action();
+    void MyUpdate_Action();
+    void MyDelete_Action();
+    void UseTopic_Action();
+    void MyQuit_Action();
+
+    RowListView *LB1;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5;
+    QLabel *Label6, *Label7, *Label8, *Label9, *Label10;
+    QLineEdit *TextField1, *TextField2, *TextField3, *TextField4, *TextField5;
+    QLineEdit *FocusHere;
+    QPushButton *AddTopic, *MyUpdate, *UseTopic, *MyDelete, *MyQuit;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void Event_Close();
+    void Event_Moved();
+    void Event_Resized();
+    void clearSelectionAndFields();
+    QStringList fieldTexts() const;
+
+    RowTableModel *m_topics;
+    // The position applied while opening: Qt reports it as a move only when
+    // the window is first shown, and it must not replace the stored one.
+    std::optional<QPoint> m_openingPosition;
+    // A catalogue that exists but could not be read is never overwritten.
+    bool m_catalogueUnreadable = false;
+    bool m_closed = false;
 };
 
 } // namespace tavix

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QTableView>
+
+namespace tavix {
+
+class RowTableModel;
+
+// A list of rows under "Sort" headings: one row selectable at a time, a
+// selection the user cannot clear by clicking, a click on a heading sorts the
+// rows (ascending, then descending), optionally rows reordered by dragging.
+class RowListView final : public QTableView
+{
+    Q_OBJECT
+
+public:
+    RowListView(RowTableModel *model, QWidget *parent);
+
+    RowTableModel *rowModel() const { return m_model; }
+
+    // The selected row, -1 for none.
+    int ListIndex() const;
+    void setListIndex(int row);
+    // The first visible row.
+    int ScrollPosition() const;
+    void setScrollPosition(int row);
+
+signals:
+    void selectionChangedTo(int row);
+    void rowDoubleClicked(int row);
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
+
+private:
+    RowTableModel *m_model;
+};
+
+} // namespace tavix

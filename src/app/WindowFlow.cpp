@@ -1,0 +1,55 @@
+#include "app/WindowFlow.h"
+
+#include "app/DataFolder.h"
+#include "app/Seams.h"
+#include "prefs/prefModule.h"
+#include "records/Window2.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace tavix {
+
+using namespace prefModule;
+
+QRect window2OpeningGeometry()
+{
+    if (Window2Top == 0 && Window2Left == 0) {
+        Window2Top = 100;
+        Window2Left = 100;
+    }
+    const int available = seams::screen().availableHeight();
+    const int top =
+        available < Window2Top + Window2Height ? available - Window2Height - 20 : Window2Top;
+    return {Window2Left, top,
+            std::clamp(Window2Width, Window2::MinimumWidth, Window2::MaximumWidth),
+            std::clamp(Window2Height, Window2::MinimumHeight, Window2::MaximumHeight)};
+}
+
+void savePrefs()
+{
+    const Window2 *window2 = Window2::existing();
+    const QRect geometry =
+        window2 ? QRect(window2->Left(), window2->Top(), window2->Width(), window2->Height())
+                : window2OpeningGeometry();
+    const QString error = prefModule::savePrefs(geometry);
+    if (!error.isEmpty())
+        reportSaveError(dataFilePath(QLatin1StringView(PrefsFileName)), error);
+}
+
+void reportSaveError(const QString &path, const QString &error)
+{
+    seams::messageBoxes().message(
+        QCoreApplication::translate("tavix", "Sorry, the file \"%1\" could not be saved!  %2")
+            .arg(QDir::toNativeSeparators(path), error));
+}
+
+void reportReadError(const QString &path, const QString &error)
+{
+    seams::messageBoxes().message(
+        QCoreApplication::translate("tavix", "Sorry, the file \"%1\" could not be read!  %2  "
+                                             "Tavix will leave it as it is.")
+            .arg(QDir::toNativeSeparators(path), error));
+}
+
+} // namespace tavix

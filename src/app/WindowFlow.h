@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+namespace tavix {
+
+// Writes the preferences file: the Topics window's recorded geometry and the
+// Specific Topic window's present one (or, when that window does not exist,
+// the geometry it would open with). A failure is reported to the user.
+void savePrefs();
+
+// Where the Specific Topic window opens, from the stored geometry: a stored
+// position of 0,0 becomes 100,100 (the stored values change with it), and a
+// window that would reach below the screen's usable area is lifted.
+QRect window2OpeningGeometry();
+
+// Tells the user that a file could not be saved, and why.
+void reportSaveError(const QString &path, const QString &error);
+// Tells the user that a file could not be read and will not be overwritten.
+void reportReadError(const QString &path, const QString &error);
+
+} // namespace tavix

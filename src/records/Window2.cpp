@@ -1,0 +1,294 @@
+#include "records/Window2.h"
+
+#include "app/Module1.h"
+#include "app/Quit.h"
+#include "app/RowListView.h"
+#include "app/RowTableModel.h"
+#include "app/Seams.h"
+#include "app/WindowFlow.h"
+#include "catalogue/Window1.h"
+#include "records/RecordFile.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace tavix {
+
+using Module1::CH1;
+using Module1::CH2;
+using Module1::CH3;
+using Module1::CH4;
+using Module1::MyTopic;
+
+Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("Window2"));
+    // A document window with a close box and no minimise or zoom button.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+    setContentSize(QSize(800, 256));
+    setContentSizeLimits(QSize(MinimumWidth, MinimumHeight), QSize(MaximumWidth, MaximumHeight));
+
+    QWidget *area = content();
+    QFont bold = font();
+    bold.setBold(true);
+    QFont fieldFont = bold;
+    fieldFont.setPixelSize(12);
+
+    const auto label = [&](const char *name, const char *text, QRect geometry) {
+        auto *l = new QLabel(QString::fromLatin1(text), area);
+        l->setObjectName(QLatin1StringView(name));
+        l->setFont(bold);
+        l->setAlignment(Qt::AlignCenter);
+        l->setGeometry(geometry);
+        return l;
+    };
+    const auto field = [&](const char *name, QRect geometry, int maxLength) {
+        auto *f = new QLineEdit(area);
+        f->setObjectName(QLatin1StringView(name));
+        f->setGeometry(geometry);
+        f->setFont(fieldFont);
+        f->setAlignment(Qt::AlignLeft);
+        if (maxLength > 0)
+            f->setMaxLength(maxLength);
+        return f;
+    };
+    const auto button = [&](const char *name, const char *text, QRect geometry) {
+        auto *b = new QPushButton(QString::fromLatin1(text), area);
+        b->setObjectName(QLatin1StringView(name));
+        b->setFont(bold);
+        b->setGeometry(geometry);
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    Label1 = label("Label1", "Col 1", {20, 8, 189, 20});
+    Label2 = label("Label2", "Col 2", {211, 8, 189, 20});
+    Label3 = label("Label3", "Col 3", {401, 8, 189, 20});
+    Label4 = label("Label4", "Col 4", {591, 8, 189, 20});
+    LB1 = new RowListView(m_rows, area);
+    LB1->setObjectName(QStringLiteral("LB1"));
+    LB1->setGeometry(20, 28, 760, 98);
+    Label5 = label("Label5", "Col 1", {18, 138, 188, 20});
+    Label6 = label("Label6", "Col 2", {211, 138, 187, 20});
+    Label7 = label("Label7", "Col 3", {402, 138, 188, 20});
+    Label8 = label("Label8", "Col 4", {593, 138, 187, 20});
+    TextField1 = field("TextField1", {18, 158, 188, 22}, 25);
+    TextField2 = field("TextField2", {210, 158, 188, 22}, 25);
+    TextField3 = new QPlainTextEdit(area);
+    TextField3->setObjectName(QStringLiteral("TextField3"));
+    TextField3->setGeometry(402, 158, 188, 66);
+    TextField3->setFont(fieldFont);
+    TextField3->setTabChangesFocus(true);
+    TextField3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TextField3->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    TextField4 = field("TextField4", {594, 158, 188, 22}, 25);
+    AddRow = button("AddRow", "Add Row", {18, 202, 100, 20});
+    MyUpdate = button("MyUpdate", "Update", {138, 202, 100, 20});
+    MyDelete = button("MyDelete", "Delete", {258, 202, 100, 20});
+    // Lies beyond the right edge of the fixed 800-point width, so it is never seen.
+    FocusHere = field("FocusHere", {826, 28, 25, 22}, 0);
+    ShowTopics = button("ShowTopics", "Topics", {678, 202, 100, 20});
+    Label9 = label("Label9", "(no carriage returns)", {402, 224, 188, 20});
+    QPalette red = Label9->palette();
+    red.setColor(QPalette::WindowText, QColor(0xFF, 0x02, 0x14));
+    Label9->setPalette(red);
+
+    // The text area holds at most 80 characters, like the fields' own limits.
+    connect(TextField3, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = TextField3->toPlainText();
+        if (text.size() <= TextArea3MaxLength)
+            return;
+        QTextCursor cursor = TextField3->textCursor();
+        const int position = std::min<int>(cursor.position(), TextArea3MaxLength);
+        TextField3->setPlainText(text.left(TextArea3MaxLength));
+        cursor = TextField3->textCursor();
+        cursor.setPosition(position);
+        TextField3->setTextCursor(cursor);
+    });
+
+    lockToTopAndBottom(LB1);
+    for (QWidget *w : std::initializer_list<QWidget *>{Label5, Label6, Label7, Label8, TextField1,
+                                                       TextField2, TextField3, TextField4, AddRow,
+                                                       MyUpdate, MyDelete, ShowTopics, Label9})
+        lockToBottom(w);
+
+    const QList<QWidget *> tabOrder{LB1,    TextField1, TextField2, TextField3, TextField4,
+                                    AddRow, MyUpdate,   MyDelete,   FocusHere,  ShowTopics};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    connect(LB1, &RowListView::selectionChangedTo, this, [this] { LB1_Change(); });
+    connect(AddRow, &QPushButton::clicked, this, [this] { AddRow_Action(); });
+    connect(MyUpdate, &QPushButton::clicked, this, [this] { MyUpdate_Action(); });
+    connect(MyDelete, &QPushButton::clicked, this, [this] { MyDelete_Action(); });
+    connect(ShowTopics, &QPushButton::clicked, this, [this] { ShowTopics_Action(); });
+}
+
+void Window2::Event_Open()
+{
+    const QRect geometry = window2OpeningGeometry();
+    setTop(geometry.top());
+    setLeft(geometry.left());
+    setWidth(geometry.width());
+    setHeight(geometry.height());
+    showTopic();
+    LoadTavix();
+}
+
+void Window2::showTopic()
+{
+    setWindowTitle(MyTopic);
+    Label1->setText(CH1);
+    Label5->setText(CH1);
+    Label2->setText(CH2);
+    Label6->setText(CH2);
+    Label3->setText(CH3);
+    Label7->setText(CH3);
+    Label4->setText(CH4);
+    Label8->setText(CH4);
+}
+
+void Window2::LoadTavix()
+{
+    m_unreadableTopic.clear();
+    QString error;
+    RowTable rows = loadRecords(MyTopic, &error);
+    if (!error.isEmpty()) {
+        m_unreadableTopic = MyTopic;
+        reportReadError(recordFilePath(MyTopic), error);
+    }
+    m_rows->setRows(std::move(rows));
+    clearFields();
+    update();
+}
+
+void Window2::SaveTavix()
+{
+    // With no Topic open there is no file to write.
+    if (!isUsableTopicName(MyTopic))
+        return;
+    const QString path = recordFilePath(MyTopic);
+    if (!m_unreadableTopic.isEmpty() && m_unreadableTopic == MyTopic) {
+        reportSaveError(path, tr("It could not be read when the Topic was opened, so it was "
+                                 "left as it is."));
+        return;
+    }
+    if (const QString error = saveRecords(MyTopic, m_rows->rows()); !error.isEmpty())
+        reportSaveError(path, error);
+}
+
+QStringList Window2::fieldTexts() const
+{
+    return {TextField1->text(), TextField2->text(), TextField3->toPlainText(), TextField4->text()};
+}
+
+void Window2::clearFields()
+{
+    TextField1->clear();
+    TextField2->clear();
+    TextField3->clear();
+    TextField4->clear();
+}
+
+void Window2::LB1_Change()
+{
+    const int row = LB1->ListIndex();
+    if (row < 0)
+        return;
+    TextField1->setText(m_rows->cellText(row, 0));
+    TextField2->setText(m_rows->cellText(row, 1));
+    TextField3->setPlainText(m_rows->cellText(row, 2));
+    TextField4->setText(m_rows->cellText(row, 3));
+}
+
+void Window2::AddRow_Action()
+{
+    const QString name = TextField1->text();
+    if (name.isEmpty()) {
+        seams::messageBoxes().message(
+            QStringLiteral("The Row must have a name and the name must be unique!"));
+        clearFields();
+        TextField1->setFocus();
+        return;
+    }
+    if (m_rows->rows().findRow(0, name) >= 0) {
+        seams::messageBoxes().message(
+            QStringLiteral("Sorry, that name already exists!  Try another name."));
+        clearFields();
+        TextField1->setFocus();
+        return;
+    }
+    m_rows->appendRow(fieldTexts());
+    LB1->setListIndex(-1);
+    clearFields();
+    TextField1->setFocus();
+}
+
+void Window2::MyUpdate_Action()
+{
+    const int row = LB1->ListIndex();
+    if (TextField1->text().isEmpty() || row < 0) {
+        seams::messageBoxes().message(QStringLiteral("First, click on a row to update!"));
+        return;
+    }
+    if (seams::messageBoxes().confirm(
+            QStringLiteral("Are you sure that you want to make this change?")))
+        m_rows->setRowTexts(row, fieldTexts());
+    LB1->setListIndex(-1);
+    clearFields();
+    FocusHere->setFocus();
+}
+
+void Window2::MyDelete_Action()
+{
+    const int row = LB1->ListIndex();
+    if (TextField1->text().isEmpty() || row < 0) {
+        seams::messageBoxes().message(QStringLiteral("First, click on a row to delete!"));
+        return;
+    }
+    const int scroll = LB1->ScrollPosition();
+    if (!seams::keyboard().shiftDown() && !seams::messageBoxes().confirm(QStringLiteral(
+                                              "Are you sure that you want to delete this row?"))) {
+        LB1->setListIndex(-1);
+        clearFields();
+        LB1->setScrollPosition(scroll);
+        return;
+    }
+    m_rows->removeRowAt(row);
+    LB1->setListIndex(-1);
+    clearFields();
+    SaveTavix();
+    LB1->setScrollPosition(scroll);
+}
+
+void Window2::ShowTopics_Action()
+{
+    SaveTavix();
+    Module1::clearTopic();
+    Window1::instance()->show();
+    hide();
+}
+
+void Window2::closeEvent(QCloseEvent *event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        Event_Close();
+    }
+    event->accept();
+}
+
+void Window2::Event_Close()
+{
+    SaveTavix();
+    savePrefs();
+    quitApplication(0);
+}
+
+} // namespace tavix

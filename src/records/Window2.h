@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/ImplicitInstance.h"
+#include "app/TavixWindow.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tavix {
+
+class RowListView;
+class RowTableModel;
+
+// The Specific Topic window: the rows of the Topic named by Module1::MyTopic.
+// Hidden, not closed, while the Topics window shows, and reused for the next Topic.
+class Window2 final : public TavixWindow, public ImplicitInstance<Window2>
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MinimumWidth = 800;
+    static constexpr int MaximumWidth = 800;
+    static constexpr int MinimumHeight = 256;
+    static constexpr int MaximumHeight = 32000;
+    static constexpr int TextArea3MaxLength = 80;
+
+    Window2();
+
+    void Event_Open();
+    void LoadTavix();
+    void SaveTavix();
+    // Title and captions from MyTopic and CH1 to CH4.
+    void showTopic();
+
+    void LB1_Change();
+    void AddRow_Action();
+    void MyUpdate_Action();
+    void MyDelete_Action();
+    void ShowTopics_Action();
+
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9;
+    RowListView *LB1;
+    QLineEdit *TextField1, *TextField2, *TextField4;
+    QPlainTextEdit *TextField3;
+    QLineEdit *FocusHere;
+    QPushButton *AddRow, *MyUpdate, *MyDelete, *ShowTopics;
+
+    RowTableModel *rowModel() const { return m_rows; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Event_Close();
+    void clearFields();
+    QStringList fieldTexts() const;
+
+    RowTableModel *m_rows;
+    // The Topic whose record file exists but could not be read: it is never
+    // overwritten with what this window holds.
+    QString m_unreadableTopic;
+    bool m_closed = false;
+};
+
+} // namespace tavix
