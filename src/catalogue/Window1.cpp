@@ -245,10 +245,13 @@ void Window1::LB1_DoubleClick()
     UseTopic->click();
 }
 
+// A TAB or line break pasted into a field becomes a blank: it would split the
+// Topic's line in the catalogue.
 QStringList Window1::fieldTexts() const
 {
-    return {TextField1->text(), TextField2->text(), TextField3->text(), TextField4->text(),
-            TextField5->text()};
+    return {RowTable::sanitized(TextField1->text()), RowTable::sanitized(TextField2->text()),
+            RowTable::sanitized(TextField3->text()), RowTable::sanitized(TextField4->text()),
+            RowTable::sanitized(TextField5->text())};
 }
 
 void Window1::clearSelectionAndFields()
@@ -260,7 +263,7 @@ void Window1::clearSelectionAndFields()
 
 void Window1::AddTopic_Action()
 {
-    const QString name = TextField1->text();
+    const QString name = fieldTexts().constFirst();
     if (name.isEmpty()) {
         seams::messageBoxes().message(
             QStringLiteral("The Topic must have a name and the name must be unique!"));
@@ -296,7 +299,7 @@ void Window1::MyUpdate_Action()
         return;
     }
     const QString oldName = m_topics->cellText(row, 0);
-    const QString newName = TextField1->text();
+    const QString newName = fieldTexts().constFirst();
     if (oldName.compare(newName, Qt::CaseInsensitive) == 0) {
         m_topics->setRowTexts(row, fieldTexts());
         clearSelectionAndFields();

@@ -209,7 +209,7 @@ void Window2::LB1_Change()
 
 void Window2::AddRow_Action()
 {
-    const QString name = TextField1->text();
+    const QString name = fieldTexts().constFirst();
     if (name.isEmpty()) {
         seams::messageBoxes().message(
             QStringLiteral("The Row must have a name and the name must be unique!"));

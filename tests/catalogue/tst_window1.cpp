@@ -1,0 +1,517 @@
+#include "WindowFixture.h"
+
+#include "records/RecordFile.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTimer>
+
+using namespace tavix;
+
+namespace {
+const QByteArray ThreeTopics = "Doctors\tName\tPhone\tAddress\t\t\n"
+                               "Medicines\tName\tDose\t\t\t\n"
+                               "Contractors\tTrade\t\t\t\t\n";
+
+void typeFields(Window1 *w, const QStringList &texts)
+{
+    QLineEdit *fields[] = {w->TextField1, w->TextField2, w->TextField3, w->TextField4,
+                           w->TextField5};
+    for (int i = 0; i < 5; ++i) {
+        fields[i]->clear();
+        if (i < texts.size())
+            QTest::keyClicks(fields[i], texts[i]);
+    }
+}
+
+QStringList fields(const Window1 *w)
+{
+    return {w->TextField1->text(), w->TextField2->text(), w->TextField3->text(),
+            w->TextField4->text(), w->TextField5->text()};
+}
+} // namespace
+
+class tst_Window1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layout();
+    void selectingFillsFields();
+    void addTopic_data();
+    void addTopic();
+    void updateRefusals_data();
+    void updateRefusals();
+    void caseOnlyUpdateAsksNothingAndKeepsFile();
+    void renameMovesRecordFile_data();
+    void renameMovesRecordFile();
+    void deleteTopic_data();
+    void deleteTopic();
+    void deleteKeepsScrollPosition();
+    void fieldsNeverPassTabsOrLineBreaks();
+    void unusableTopicFromFileCannotBeUsed();
+    void placementOnOpen_data();
+    void placementOnOpen();
+    void movesAndResizesAreRecorded();
+    void storedSizeBroughtWithinLimits();
+    void headingSortAndDragChangeSavedOrder();
+    void selectionCannotBeClearedByClicking();
+    void realMessageBoxIsAnswered();
+    void unreadableCatalogueIsNotOverwritten();
+};
+
+void tst_Window1::layout()
+{
+    WindowFixture f;
+    Window1 *w = f.start();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Topics Window"));
+    QCOMPARE(w->content()->size(), QSize(600, 280));
+    QCOMPARE(w->LB1->geometry(), QRect(20, 50, 560, 98));
+    QCOMPARE(w->TextField1->geometry(), QRect(16, 190, 112, 22));
+    QCOMPARE(w->MyQuit->geometry(), QRect(478, 240, 100, 20));
+    QCOMPARE(w->FocusHere->geometry(), QRect(630, 16, 25, 22));
+    QCOMPARE(w->TextField3->maxLength(), 15);
+    QVERIFY(w->AddTopic->font().bold());
+    QCOMPARE(w->LB1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Sort"));
+    QCOMPARE(w->LB1->model()->columnCount(), 5);
+    const QStringList buttons{w->AddTopic->text(), w->MyUpdate->text(), w->MyDelete->text(),
+                              w->UseTopic->text(), w->MyQuit->text()};
+    QCOMPARE(buttons, (QStringList{"Add Topic", "Update", "Delete", "Use", "Quit"}));
+    // No visible field holds the focus after opening.
+    QTRY_COMPARE(w->focusWidget(), static_cast<QWidget *>(w->FocusHere));
+
+    // Taller: the list grows, the bottom-locked controls keep their distance.
+    w->setHeight(380);
+    QTRY_COMPARE(w->content()->height(), 380);
+    QCOMPARE(w->LB1->geometry(), QRect(20, 50, 560, 198));
+    QCOMPARE(w->TextField1->geometry(), QRect(16, 290, 112, 22));
+    QCOMPARE(w->MyQuit->geometry(), QRect(478, 340, 100, 20));
+
+    // The TAB key visits the hidden field between "Update" and "Use".
+    QList<QWidget *> chain;
+    QWidget *next = w->AddTopic;
+    for (int i = 0; i < 5; ++i) {
+        chain.append(next);
+        next = next->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+    }
+    QCOMPARE(chain,
+             (QList<QWidget *>{w->AddTopic, w->MyUpdate, w->FocusHere, w->UseTopic, w->MyDelete}));
+}
+
+void tst_Window1::selectingFillsFields()
+{
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", ThreeTopics);
+    Window1 *w = f.start();
+    WindowFixture::select(w->LB1, 1);
+    QCOMPARE(fields(w), (QStringList{"Medicines", "Name", "Dose", "", ""}));
+    WindowFixture::select(w->LB1, 0);
+    QCOMPARE(fields(w), (QStringList{"Doctors", "Name", "Phone", "Address", ""}));
+}
+
+void tst_Window1::addTopic_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QStringList>("topics");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("fieldsAfter");
+
+    const QStringList existing{"Doctors", "Medicines", "Contractors"};
+    QTest::newRow("new") << QStringList{"Pets", "Name", "", "Vet", ""}
+                         << existing + QStringList{"Pets"} << QStringList{}
+                         << QStringList{"", "", "", "", ""};
+    QTest::newRow("empty name")
+        << QStringList{"", "a", "b", "c", "d"} << existing
+        << QStringList{"The Topic must have a name and the name must be unique!"}
+        << QStringList{"", "", "", "", "d"};
+    QTest::newRow("duplicate in other case")
+        << QStringList{"doctors", "a", "b", "c", "d"} << existing
+        << QStringList{"Sorry, that Topic already exists!  Try another name."}
+        << QStringList{"", "a", "b", "c", "d"};
+    QTest::newRow("trailing blank is another name")
+        << QStringList{"Doctors ", "", "", "", ""} << existing + QStringList{"Doctors "}
+        << QStringList{} << QStringList{"", "", "", "", ""};
+    QTest::newRow("name of the catalogue file")
+        << QStringList{"TavixTopics", "", "", "", ""} << existing
+        << QStringList{"Sorry, that name cannot be used for a Topic!  Try another name."}
+        << QStringList{"", "", "", "", ""};
+    QTest::newRow("path")
+        << QStringList{"../x", "", "", "", ""} << existing
+        << QStringList{"Sorry, that name cannot be used for a Topic!  Try another name."}
+        << QStringList{"", "", "", "", ""};
+}
+
+void tst_Window1::addTopic()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, topics);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, fieldsAfter);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", ThreeTopics);
+    Window1 *w = f.start();
+    typeFields(w, typed);
+    QTest::mouseClick(w->AddTopic, Qt::LeftButton);
+    QCOMPARE(f.fakes.messages, messages);
+    QCOMPARE(WindowFixture::column(w->LB1->rowModel(), 0), topics);
+    QCOMPARE(fields(w), fieldsAfter);
+    QCOMPARE(w->LB1->ListIndex(), -1);
+    QCOMPARE(w->focusWidget(), static_cast<QWidget *>(w->TextField1));
+    // Adding saves nothing: the catalogue changes at the next save.
+    QCOMPARE(f.folder.read("tavixtopics.txt"), ThreeTopics);
+}
+
+void tst_Window1::updateRefusals_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("typedName");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("nothing selected") << -1 << "Pets"
+                                      << "First, click on a Topic to update!";
+    QTest::newRow("empty name") << 0 << ""
+                                << "First, click on a Topic to update!";
+    QTest::newRow("another Topic's name")
+        << 0 << "MEDICINES"
+        << "Sorry, that Topic already exists!  You cannot update!";
+    QTest::newRow("unusable name")
+        << 0 << "a/b"
+        << "Sorry, that name cannot be used for a Topic!  You cannot update!";
+}
+
+void tst_Window1::updateRefusals()
+{
+    QFETCH(int, selected);
+    QFETCH(QString, typedName);
+    QFETCH(QString, message);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", ThreeTopics);
+    Window1 *w = f.start();
+    if (selected >= 0)
+        WindowFixture::select(w->LB1, selected);
+    w->TextField1->setText(typedName);
+    QTest::mouseClick(w->MyUpdate, Qt::LeftButton);
+    QCOMPARE(f.fakes.messages, QStringList{message});
+    QVERIFY(f.fakes.confirmations.isEmpty());
+    QCOMPARE(WindowFixture::column(w->LB1->rowModel(), 0),
+             (QStringList{"Doctors", "Medicines", "Contractors"}));
+    QCOMPARE(w->LB1->ListIndex(), selected);
+    QCOMPARE(w->TextField1->text(), typedName);
+}
+
+void tst_Window1::caseOnlyUpdateAsksNothingAndKeepsFile()
+{
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", ThreeTopics);
+    f.folder.write("Doctors.txt", "Dr A\t\t\t\t\n");
+    Window1 *w = f.start();
+    WindowFixture::select(w->LB1, 0);
+    typeFields(w, {"DOCTORS", "Name", "Phone", "Street", "Zip"});
+    QTest::mouseClick(w->MyUpdate, Qt::LeftButton);
+    QVERIFY(f.fakes.confirmations.isEmpty());
+    QVERIFY(f.fakes.messages.isEmpty());
+    QCOMPARE(w->LB1->rowModel()->rows().rowTexts(0),
+             (QStringList{"DOCTORS", "Name", "Phone", "Street", "Zip"}));
+    QCOMPARE(fields(w), (QStringList{"", "", "", "", ""}));
+    QCOMPARE(w->focusWidget(), static_cast<QWidget *>(w->FocusHere));
+    QCOMPARE(f.folder.read("Doctors.txt"), QByteArray("Dr A\t\t\t\t\n"));
+    // The Topic still finds its rows under the old letter case.
+    QCOMPARE(loadRecords(QStringLiteral("DOCTORS")).rowCount(), 1);
+}
+
+void tst_Window1::renameMovesRecordFile_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("hasFile");
+    QTest::addColumn<bool>("targetExists");
+
+    QTest::newRow("OK") << true << true << false;
+    QTest::newRow("Cancel") << false << true << false;
+    QTest::newRow("never opened") << true << false << false;
+    QTest::newRow("OK over a stale file") << true << true << true;
+}
+
+void tst_Window1::renameMovesRecordFile()
+{
+    QFETCH(bool, ok);
+    QFETCH(bool, hasFile);
+    QFETCH(bool, targetExists);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", ThreeTopics);
+    if (hasFile)
+        f.folder.write("Doctors.txt", "Dr A\t1\t2\t3\t\n");
+    if (targetExists)
+        f.folder.write("Physicians.txt", "stale\t\t\t\t\n");
+    Window1 *w = f.start();
+    w->TextField2->setFocus();
+    WindowFixture::select(w->LB1, 0);
+    w->TextField1->setText("Physicians");
+    f.fakes.confirmAnswers = {ok};
+    QTest::mouseClick(w->MyUpdate, Qt::LeftButton);
+    QCOMPARE(f.fakes.confirmations,
+             QStringList{"Are you sure that you want to change the Topic's name from Doctors to "
+                         "Physicians?"});
+    QCOMPARE(w->LB1->rowModel()->cellText(0, 0), ok ? QString("Physicians") : QString("Doctors"));
+    QCOMPARE(fields(w), (QStringList{"", "", "", "", ""}));
+    QCOMPARE(w->LB1->ListIndex(), -1);
+    QCOMPARE(f.folder.exists("Doctors.txt"), hasFile && !ok);
+    if (ok && hasFile)
+        QCOMPARE(f.folder.read("Physicians.txt"), QByteArray("Dr A\t1\t2\t3\t\n"));
+    QCOMPARE(f.folder.exists("Physicians.txt"), (ok && hasFile) || targetExists);
+    QVERIFY(f.fakes.messages.isEmpty());
+}
+
+void tst_Window1::deleteTopic_data()
+{
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("deleted");
+
+    QTest::newRow("confirmed") << false << QList<bool>{true} << true;
+    QTest::newRow("cancelled") << false << QList<bool>{false} << false;
+    QTest::newRow("shift asks nothing") << true << QList<bool>{} << true;
+}
+
+void tst_Window1::deleteTopic()
+{
+    QFETCH(bool, shift);
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, deleted);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", ThreeTopics);
+    f.folder.write("Medicines.txt", "Aspirin\t\t\t\t\n");
+    f.folder.write("Doctors.txt", "Dr A\t\t\t\t\n");
+    Window1 *w = f.start();
+    WindowFixture::select(w->LB1, 1);
+    // What the field holds does not matter: the selected Topic is deleted.
+    w->TextField1->setText("Doctors");
+    f.fakes.shift = shift;
+    f.fakes.confirmAnswers = answers;
+    QTest::mouseClick(w->MyDelete, Qt::LeftButton);
+    QCOMPARE(f.fakes.confirmations,
+             shift ? QStringList{}
+                   : QStringList{"Are you sure that you want to delete this topic?"});
+    QCOMPARE(f.folder.exists("Medicines.txt"), !deleted);
+    QVERIFY(f.folder.exists("Doctors.txt"));
+    QCOMPARE(w->LB1->ListIndex(), -1);
+    QCOMPARE(fields(w), (QStringList{"", "", "", "", ""}));
+    if (deleted) {
+        QCOMPARE(WindowFixture::column(w->LB1->rowModel(), 0),
+                 (QStringList{"Doctors", "Contractors"}));
+        // The catalogue is saved at once.
+        QCOMPARE(f.folder.read("tavixtopics.txt"),
+                 QByteArray("Doctors\tName\tPhone\tAddress\t\t\nContractors\tTrade\t\t\t\t\n"));
+    } else {
+        QCOMPARE(f.folder.read("tavixtopics.txt"), ThreeTopics);
+    }
+
+    f.fakes.messages.clear();
+    QTest::mouseClick(w->MyDelete, Qt::LeftButton);
+    QCOMPARE(f.fakes.messages, QStringList{"First, click on a row to delete!"});
+}
+
+void tst_Window1::deleteKeepsScrollPosition()
+{
+    WindowFixture f;
+    QByteArray many;
+    for (int i = 0; i < 60; ++i)
+        many += "Topic " + QByteArray::number(i) + "\t\t\t\t\t\n";
+    f.folder.write("tavixtopics.txt", many);
+    Window1 *w = f.start();
+    w->LB1->setScrollPosition(30);
+    w->LB1->setListIndex(32);
+    f.fakes.shift = true;
+    QTest::mouseClick(w->MyDelete, Qt::LeftButton);
+    QCOMPARE(w->LB1->rowModel()->rowCount(), 59);
+    QCOMPARE(w->LB1->ScrollPosition(), 30);
+    QCOMPARE(w->LB1->rowModel()->cellText(32, 0), QStringLiteral("Topic 33"));
+}
+
+void tst_Window1::fieldsNeverPassTabsOrLineBreaks()
+{
+    WindowFixture f;
+    Window1 *w = f.start();
+    w->TextField1->setText("Tab\there");
+    w->TextField2->setText("line\nbreak");
+    QTest::mouseClick(w->AddTopic, Qt::LeftButton);
+    QCOMPARE(w->LB1->rowModel()->rows().rowTexts(0),
+             (QStringList{"Tab here", "line break", "", "", ""}));
+}
+
+void tst_Window1::unusableTopicFromFileCannotBeUsed()
+{
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", "../outside\t\t\t\t\t\n");
+    Window1 *w = f.start();
+    QCOMPARE(w->LB1->rowModel()->cellText(0, 0), QStringLiteral("../outside"));
+    WindowFixture::select(w->LB1, 0);
+    QTest::mouseClick(w->UseTopic, Qt::LeftButton);
+    QCOMPARE(f.fakes.messages.size(), 1);
+    QVERIFY(f.fakes.messages.first().contains("cannot be used"));
+    QVERIFY(Module1::MyTopic.isEmpty());
+    QVERIFY(!Window2::existing());
+    QVERIFY(Window1::existing());
+}
+
+void tst_Window1::placementOnOpen_data()
+{
+    QTest::addColumn<int>("screenHeight");
+    QTest::addColumn<int>("top");
+
+    QTest::newRow("short screen") << 400 << 120;
+    QTest::newRow("exactly fits") << 430 << 150;
+    QTest::newRow("tall screen") << 1000 << 150;
+}
+
+void tst_Window1::placementOnOpen()
+{
+    QFETCH(int, screenHeight);
+    QFETCH(int, top);
+    WindowFixture f;
+    f.fakes.screenHeight = screenHeight;
+    Window1 *w = f.start("#Window1Position 150,170,600,280\n#Window2Position 100,100,800,400\n");
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->Top(), top);
+    QCOMPARE(w->Left(), 170);
+    QCOMPARE(w->Height(), 280);
+    // The position applied while opening never replaces the stored one.
+    QCOMPARE(prefModule::Window1Top, 150);
+    w->close();
+    QCOMPARE(f.folder.read("tavix.txt").split('\n').first(),
+             QByteArray("#Window1Position 150,170,600,280"));
+}
+
+void tst_Window1::movesAndResizesAreRecorded()
+{
+    WindowFixture f;
+    Window1 *w = f.start();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->setGeometry(QRect(QPoint(210, 220), w->geometry().size()));
+    w->setHeight(350);
+    QTRY_COMPARE(prefModule::Window1Top, 220);
+    QCOMPARE(prefModule::Window1Left, 210);
+    QTRY_COMPARE(prefModule::Window1Height, 350);
+    QCOMPARE(prefModule::Window1Width, 600);
+    w->setWidth(900);
+    QCOMPARE(w->Width(), 600);
+    w->close();
+
+    // A new window opens where the old one was left.
+    QTRY_VERIFY(!Window1::existing());
+    Window1 *again = Window1::instance();
+    QCOMPARE(again->Top(), 220);
+    QCOMPARE(again->Left(), 210);
+    QCOMPARE(again->Height(), 350);
+}
+
+void tst_Window1::storedSizeBroughtWithinLimits()
+{
+    WindowFixture f;
+    Window1 *w = f.start("#Window2Position 1,2,800,300\n");
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->Width(), 600);
+    QCOMPARE(w->Height(), 280);
+    QTRY_COMPARE(prefModule::Window1Height, 280);
+}
+
+void tst_Window1::headingSortAndDragChangeSavedOrder()
+{
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", "b10\t\t\t\t\t\nB2\t\t\t\t\t\na\t\t\t\t\t\n");
+    Window1 *w = f.start();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QHeaderView *header = w->LB1->horizontalHeader();
+    const QPoint heading(header->sectionViewportPosition(0) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, heading);
+    QCOMPARE(WindowFixture::column(w->LB1->rowModel(), 0), (QStringList{"a", "B2", "b10"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, heading);
+    QCOMPARE(WindowFixture::column(w->LB1->rowModel(), 0), (QStringList{"b10", "B2", "a"}));
+
+    // A row dragged onto the first row takes its place.
+    RowTableModel *model = w->LB1->rowModel();
+    std::unique_ptr<QMimeData> drag(model->mimeData({model->index(2, 0)}));
+    QVERIFY(model->canDropMimeData(drag.get(), Qt::MoveAction, -1, -1, model->index(0, 0)));
+    model->dropMimeData(drag.get(), Qt::MoveAction, -1, -1, model->index(0, 0));
+    QCOMPARE(WindowFixture::column(model, 0), (QStringList{"a", "b10", "B2"}));
+    w->SaveTavixTopics();
+    QCOMPARE(f.folder.read("tavixtopics.txt"),
+             QByteArray("a\t\t\t\t\t\nb10\t\t\t\t\t\nB2\t\t\t\t\t\n"));
+}
+
+void tst_Window1::selectionCannotBeClearedByClicking()
+{
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", ThreeTopics);
+    Window1 *w = f.start();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    WindowFixture::select(w->LB1, 1);
+    const QRect cell = w->LB1->visualRect(w->LB1->model()->index(1, 0));
+    QTest::mouseClick(w->LB1->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+    QCOMPARE(w->LB1->ListIndex(), 1);
+    QTest::mouseClick(w->LB1->viewport(), Qt::LeftButton, {},
+                      QPoint(10, w->LB1->viewport()->height() - 3));
+    QCOMPARE(w->LB1->ListIndex(), 1);
+    QCOMPARE(w->TextField1->text(), QStringLiteral("Medicines"));
+}
+
+void tst_Window1::realMessageBoxIsAnswered()
+{
+    TestDataFolder folder;
+    prefModule::loadPrefs();
+    Window1 *w = Window1::instance();
+    QString shownText;
+    bool cancelIsDefault = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        shownText = box->text();
+        icon = box->icon();
+        cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(w->UseTopic, Qt::LeftButton);
+    QCOMPARE(shownText, QStringLiteral("First, you must select a Topic!"));
+
+    w->TextField1->setText("Pets");
+    QTest::mouseClick(w->AddTopic, Qt::LeftButton);
+    w->LB1->setListIndex(0);
+    w->TextField1->setText("Animals");
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        shownText = box->text();
+        icon = box->icon();
+        cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+        box->button(QMessageBox::Cancel)->click();
+    });
+    QTest::mouseClick(w->MyUpdate, Qt::LeftButton);
+    QCOMPARE(shownText, QStringLiteral("Are you sure that you want to change the Topic's name "
+                                       "from Pets to Animals?"));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QVERIFY(cancelIsDefault);
+    QCOMPARE(w->LB1->rowModel()->cellText(0, 0), QStringLiteral("Pets"));
+    delete w;
+}
+
+void tst_Window1::unreadableCatalogueIsNotOverwritten()
+{
+    WindowFixture f;
+    QDir().mkpath(f.folder.filePath("tavixtopics.txt"));
+    Window1 *w = f.start();
+    QCOMPARE(f.fakes.messages.size(), 1);
+    w->TextField1->setText("Pets");
+    QTest::mouseClick(w->AddTopic, Qt::LeftButton);
+    w->close();
+    QVERIFY(QFileInfo(f.folder.filePath("tavixtopics.txt")).isDir());
+    QCOMPARE(f.fakes.messages.size(), 2);
+    QVERIFY(f.fakes.messages.last().contains("tavixtopics.txt"));
+}
+
+QTEST_MAIN(tst_Window1)
+#include "tst_window1.moc"
