@@ -16,7 +16,7 @@ template <typename W> class ImplicitInstance
 public:
     static W *instance()
     {
-        if (!s_window) {
+        if (!existing()) {
             W *window = new W;
             s_window = window;
             window->Event_Open();
@@ -27,7 +27,7 @@ public:
     }
 
     // The window when one exists, without creating it.
-    static W *existing() { return s_window; }
+    static W *existing() { return s_window && !s_window->isClosed() ? s_window.data() : nullptr; }
 
 private:
     static inline QPointer<W> s_window;

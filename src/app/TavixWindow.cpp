@@ -21,6 +21,14 @@ void TavixWindow::lockToTopAndBottom(QWidget *control)
     m_locks.append({control, control->geometry(), true});
 }
 
+bool TavixWindow::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Close && event->isAccepted())
+        m_closed = true;
+    return handled;
+}
+
 bool TavixWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_content && event->type() == QEvent::Resize)

@@ -28,6 +28,10 @@ public:
     void setContentSizeLimits(QSize minimum, QSize maximum);
     void setContentSize(QSize size);
 
+    // True once the window has accepted a close: it is on its way out even if
+    // Qt deletes it only later.
+    bool isClosed() const { return m_closed; }
+
     // The widget the controls are placed in.
     QWidget *content() const { return m_content; }
 
@@ -41,6 +45,7 @@ public:
 protected:
     int menuBarHeight() const;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     struct Lock
@@ -54,6 +59,7 @@ private:
     QWidget *m_content;
     QList<Lock> m_locks;
     int m_designHeight = -1;
+    bool m_closed = false;
     QSize m_minimum{0, 0};
     QSize m_maximum{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
 };

@@ -177,15 +177,18 @@ void Window1::closeEvent(QCloseEvent *event)
 {
     // The window has no close box; a close from the desktop ends the program
     // the way "Quit" does.
-    if (event->spontaneous() && !m_closed) {
+    if (isClosed()) {
+        event->accept();
+        return;
+    }
+    if (event->spontaneous()) {
         event->ignore();
         MyQuit_Action();
         return;
     }
-    if (!m_closed) {
-        m_closed = true;
+    // Each window saves once, however often it is asked to close.
+    if (!isClosed())
         Event_Close();
-    }
     event->accept();
 }
 

@@ -62,7 +62,6 @@ private:
     std::optional<QPoint> m_openingPosition;
     // A catalogue that exists but could not be read is never overwritten.
     bool m_catalogueUnreadable = false;
-    bool m_closed = false;
 };
 
 } // namespace tavix

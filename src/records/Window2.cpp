@@ -277,10 +277,9 @@ void Window2::ShowTopics_Action()
 
 void Window2::closeEvent(QCloseEvent *event)
 {
-    if (!m_closed) {
-        m_closed = true;
+    // Each window saves once, however often it is asked to close.
+    if (!isClosed())
         Event_Close();
-    }
     event->accept();
 }
 

@@ -61,7 +61,6 @@ private:
     // The Topic whose record file exists but could not be read: it is never
     // overwritten with what this window holds.
     QString m_unreadableTopic;
-    bool m_closed = false;
 };
 
 } // namespace tavix
