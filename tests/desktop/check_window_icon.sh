@@ -17,6 +17,7 @@ done
 work=$(mktemp -d)
 server=""
 program_pid=""
+# shellcheck disable=SC2317 # run by the EXIT trap
 cleanup() {
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
     [ -n "$server" ] && kill "$server" 2>/dev/null
@@ -40,7 +41,8 @@ if [ ! -s "$work/display" ]; then
     echo "FAIL: Xvfb did not start"
     exit 1
 fi
-export DISPLAY=":$(head -n 1 "$work/display")"
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
 
 QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
