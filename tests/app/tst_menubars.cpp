@@ -101,6 +101,32 @@ struct TestWindow
     QString label;
 };
 
+// A text control holding "hello world" with a selection, and how to read it back.
+struct TextControl
+{
+    QWidget *widget = nullptr;
+    std::function<QString()> text;
+    std::function<QString()> selection;
+};
+
+TextControl lineControl(QLineEdit *line, int from, int to)
+{
+    line->setText("hello world");
+    line->setSelection(from, to - from);
+    return {line, [line] { return line->text(); }, [line] { return line->selectedText(); }};
+}
+
+template <typename Area> TextControl areaControl(Area *area, int from, int to)
+{
+    area->setPlainText("hello world");
+    QTextCursor cursor = area->textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    area->setTextCursor(cursor);
+    return {area, [area] { return area->toPlainText(); },
+            [area] { return area->textCursor().selectedText(); }};
+}
+
 } // namespace
 
 class tst_MenuBars : public QObject
@@ -388,51 +414,25 @@ void tst_MenuBars::editItemsActOnFocusedText()
     QFETCH(QString, clipboard);
 
     TestWindow window(MenuBar3::instance(), "specific");
-    QWidget *edit = nullptr;
-    std::function<QString()> textOf;
-    std::function<QString()> selectionOf;
-    if (control == "QLineEdit") {
-        QLineEdit *line = window.edit;
-        line->setText("hello world");
-        line->setSelection(selectFrom, selectTo - selectFrom);
-        line->setReadOnly(readOnly);
-        textOf = [line] { return line->text(); };
-        selectionOf = [line] { return line->selectedText(); };
-        edit = line;
-    } else if (control == "QTextEdit") {
-        auto *area = new QTextEdit(window.window.content());
-        area->setPlainText("hello world");
-        QTextCursor cursor = area->textCursor();
-        cursor.setPosition(selectFrom);
-        cursor.setPosition(selectTo, QTextCursor::KeepAnchor);
-        area->setTextCursor(cursor);
-        area->setReadOnly(readOnly);
-        textOf = [area] { return area->toPlainText(); };
-        selectionOf = [area] { return area->textCursor().selectedText(); };
-        edit = area;
-    } else {
-        auto *area = new QPlainTextEdit(window.window.content());
-        area->setPlainText("hello world");
-        QTextCursor cursor = area->textCursor();
-        cursor.setPosition(selectFrom);
-        cursor.setPosition(selectTo, QTextCursor::KeepAnchor);
-        area->setTextCursor(cursor);
-        area->setReadOnly(readOnly);
-        textOf = [area] { return area->toPlainText(); };
-        selectionOf = [area] { return area->textCursor().selectedText(); };
-        edit = area;
-    }
+    TextControl edit;
+    if (control == "QLineEdit")
+        edit = lineControl(window.edit, selectFrom, selectTo);
+    else if (control == "QTextEdit")
+        edit = areaControl(new QTextEdit(window.window.content()), selectFrom, selectTo);
+    else
+        edit = areaControl(new QPlainTextEdit(window.window.content()), selectFrom, selectTo);
+    edit.widget->setProperty("readOnly", readOnly);
     QVERIFY(window.activate());
-    edit->setFocus();
-    QCOMPARE(window.window.focusWidget(), edit);
+    edit.widget->setFocus();
+    QCOMPARE(window.window.focusWidget(), edit.widget);
     QGuiApplication::clipboard()->setText("clip");
 
     for (const QString &command : commands)
         QVERIFY2(dispatchMenuCommand(&window.window, command), qPrintable(command));
 
-    QCOMPARE(textOf(), text);
+    QCOMPARE(edit.text(), text);
     if (!selected.isNull())
-        QCOMPARE(selectionOf(), selected);
+        QCOMPARE(edit.selection(), selected);
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
 }
 
