@@ -1,6 +1,7 @@
 #include "catalogue/Window1.h"
 
 #include "app/DataFolder.h"
+#include "app/MenuBars.h"
 #include "app/Module1.h"
 #include "app/Quit.h"
 #include "app/RowListView.h"
@@ -8,7 +9,9 @@
 #include "app/Seams.h"
 #include "app/WindowFlow.h"
 #include "catalogue/CatalogueFile.h"
+#include "info/Help.h"
 #include "prefs/prefModule.h"
+#include "printing/Printing.h"
 #include "records/RecordFile.h"
 #include "records/Window2.h"
 
@@ -40,6 +43,7 @@ Window1::Window1() : m_topics(new RowTableModel(CatalogueColumns, true, this))
     setWindowTitle(QStringLiteral("Topics Window"));
     // An ordinary document window without close, minimise and zoom buttons.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    MenuBar1::instance()->attachTo(this);
     setContentSize(QSize(600, 280));
     setContentSizeLimits(QSize(600, 280), QSize(600, 10000));
 
@@ -121,6 +125,33 @@ Window1::Window1() : m_topics(new RowTableModel(CatalogueColumns, true, this))
     connect(MyDelete, &QPushButton::clicked, this, [this] { MyDelete_Action(); });
     connect(UseTopic, &QPushButton::clicked, this, [this] { UseTopic_Action(); });
     connect(MyQuit, &QPushButton::clicked, this, [this] { MyQuit_Action(); });
+    AddMenuHandlers();
+}
+
+void Window1::AddMenuHandlers()
+{
+    registerMenuHandler(this, QStringLiteral("FilePrintHelp"), &printHelpAndClose);
+    registerMenuHandler(this, QStringLiteral("HelpShowHelp"), [] {
+        return showHelpFrom(prefModule::Window1Top, prefModule::Window1Left);
+    });
+    registerMenuHandler(this, QStringLiteral("FilePrintInformation"), [this] {
+        PrintTopicInformation();
+        return true;
+    });
+    registerEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
+}
+
+void Window1::Event_EnableMenuItems()
+{
+    for (const char *name : {"HelpShowHelp", "HelpAboutBox"}) {
+        if (QAction *item = menuItem(this, QLatin1StringView(name)))
+            item->setEnabled(true);
+    }
+}
+
+void Window1::PrintTopicInformation()
+{
+    tavix::PrintTopicInformation(m_topics->rows());
 }
 
 void Window1::Event_Open()

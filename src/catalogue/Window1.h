@@ -28,6 +28,9 @@ public:
     void Event_Open();
     void LoadTavixTopics();
     void SaveTavixTopics();
+    void PrintTopicInformation();
+    void AddMenuHandlers();
+    void Event_EnableMenuItems();
 
     void LB1_Change();
     void LB1_DoubleClick();

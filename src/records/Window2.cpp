@@ -1,5 +1,6 @@
 #include "records/Window2.h"
 
+#include "app/MenuBars.h"
 #include "app/Module1.h"
 #include "app/Quit.h"
 #include "app/RowListView.h"
@@ -7,6 +8,9 @@
 #include "app/Seams.h"
 #include "app/WindowFlow.h"
 #include "catalogue/Window1.h"
+#include "info/Help.h"
+#include "prefs/prefModule.h"
+#include "printing/Printing.h"
 #include "records/RecordFile.h"
 
 #include <QCloseEvent>
@@ -31,6 +35,7 @@ Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
     // A document window with a close box and no minimise or zoom button.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
+    MenuBar3::instance()->attachTo(this);
     setContentSize(QSize(800, 256));
     setContentSizeLimits(QSize(MinimumWidth, MinimumHeight), QSize(MaximumWidth, MaximumHeight));
 
@@ -128,6 +133,25 @@ Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
     connect(MyUpdate, &QPushButton::clicked, this, [this] { MyUpdate_Action(); });
     connect(MyDelete, &QPushButton::clicked, this, [this] { MyDelete_Action(); });
     connect(ShowTopics, &QPushButton::clicked, this, [this] { ShowTopics_Action(); });
+    AddMenuHandlers();
+}
+
+void Window2::AddMenuHandlers()
+{
+    registerMenuHandler(this, QStringLiteral("HelpShowHelp"), [] {
+        return showHelpFrom(prefModule::Window2Top, prefModule::Window2Left);
+    });
+    registerMenuHandler(this, QStringLiteral("FilePrintInformation"), [this] {
+        PrintSpecificTopicInformation();
+        return true;
+    });
+}
+
+void Window2::PrintSpecificTopicInformation()
+{
+    tavix::PrintSpecificTopicInformation(
+        m_rows->rows(), MyTopic, {Label1->text(), Label2->text(), Label3->text(), Label4->text()},
+        CH3);
 }
 
 void Window2::Event_Open()

@@ -31,6 +31,8 @@ public:
     void Event_Open();
     void LoadTavix();
     void SaveTavix();
+    void PrintSpecificTopicInformation();
+    void AddMenuHandlers();
     // Title and captions from MyTopic and CH1 to CH4.
     void showTopic();
 

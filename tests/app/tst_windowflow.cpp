@@ -1,6 +1,8 @@
 #include "WindowFixture.h"
 
+#include "app/MenuBars.h"
 #include "app/Quit.h"
+#include "info/Help.h"
 
 using namespace tavix;
 
@@ -31,6 +33,7 @@ private slots:
     void quitWithHiddenTopicWindowClosesBoth();
     void geometrySurvivesRestart();
     void failedSaveIsReported();
+    void menuCommandsReachTheirWindow();
 };
 
 void tst_WindowFlow::quitButtonWithoutTopicSavesCatalogueAndPrefs()
@@ -136,6 +139,28 @@ void tst_WindowFlow::failedSaveIsReported()
     QVERIFY2(f.fakes.messages.first().contains("Doctors.txt") &&
                  f.fakes.messages.first().contains("could not be saved"),
              qPrintable(f.fakes.messages.first()));
+}
+
+void tst_WindowFlow::menuCommandsReachTheirWindow()
+{
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    Window1 *w1 = f.start("#Window1Position 100,110,600,280\n#Window2Position 300,310,800,400\n");
+    QVERIFY(menuItem(w1, "HelpAboutBox"));
+    QVERIFY(menuItem(w1, "FilePrintHelp"));
+    QVERIFY(dispatchMenuCommand(w1, "HelpShowHelp"));
+    QVERIFY(Help::existing());
+    QCOMPARE(QPoint(Help::existing()->Left(), Help::existing()->Top()), QPoint(130, 120));
+    // Print Help closes the help window, printed or not.
+    QVERIFY(dispatchMenuCommand(w1, "FilePrintHelp"));
+    QTRY_VERIFY(!Help::existing());
+
+    Window2 *w2 = useTopic(w1, 0);
+    QVERIFY(!menuItem(w2, "FilePrintHelp"));
+    QVERIFY(menuItem(w2, "FilePrintInformation"));
+    QVERIFY(dispatchMenuCommand(w2, "HelpShowHelp"));
+    QCOMPARE(QPoint(Help::existing()->Left(), Help::existing()->Top()), QPoint(330, 320));
+    delete Help::existing();
 }
 
 QTEST_MAIN(tst_WindowFlow)
