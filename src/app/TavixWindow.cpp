@@ -1,9 +1,64 @@
 #include "app/TavixWindow.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
+#include <QLabel>
 #include <QMenuBar>
 
 namespace tavix {
+
+namespace {
+
+constexpr char HiddenFromScreenReaders[] = "tavixHiddenFromScreenReaders";
+
+// What assistive technology sees of a hidden control: nothing to read, nothing
+// to do, and a state that tells it the control is not on screen.
+class HiddenControl final : public QAccessibleWidget
+{
+public:
+    explicit HiddenControl(QWidget *control) : QAccessibleWidget(control) {}
+
+    QString text(QAccessible::Text) const override { return {}; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        state.offscreen = true;
+        return state;
+    }
+    QStringList actionNames() const override { return {}; }
+};
+
+QAccessibleInterface *hiddenControlFactory(const QString &, QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (widget && widget->property(HiddenFromScreenReaders).toBool())
+        return new HiddenControl(widget);
+    return nullptr;
+}
+
+} // namespace
+
+void nameAfterLabel(QWidget *control, const QLabel *label, const QString &fallback)
+{
+    const QString caption = label->text();
+    control->setAccessibleName(caption.isEmpty() ? fallback : caption);
+}
+
+void hideFromScreenReaders(QWidget *control)
+{
+    // Factories installed later are asked first, so this one comes before Qt's own.
+    static const bool installed = [] {
+        QAccessible::installFactory(hiddenControlFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    control->setProperty(HiddenFromScreenReaders, true);
+    // An interface made before the control was marked would be kept in Qt's cache.
+    QAccessibleInterface *seen = QAccessible::queryAccessibleInterface(control);
+    if (seen && !dynamic_cast<HiddenControl *>(seen))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(seen));
+}
 
 TavixWindow::TavixWindow(QWidget *parent) : QMainWindow(parent), m_content(new QWidget(this))
 {

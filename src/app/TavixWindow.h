@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+class QLabel;
+
 namespace tavix {
 
 // A window whose controls sit at fixed points in its content area. Top and
@@ -63,5 +65,15 @@ private:
     QSize m_minimum{0, 0};
     QSize m_maximum{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
 };
+
+// Names the control, for screen readers, after the label that captions it, or
+// with the fallback while that label is empty. Call it again whenever the
+// label's text changes: Qt does not follow it.
+void nameAfterLabel(QWidget *control, const QLabel *label, const QString &fallback = {});
+
+// For a control that takes the keyboard focus where nothing should be seen:
+// assistive technology is told it is invisible and off screen, so it is passed
+// over and never announced.
+void hideFromScreenReaders(QWidget *control);
 
 } // namespace tavix

@@ -96,10 +96,17 @@ Window1::Window1() : m_topics(new RowTableModel(CatalogueColumns, true, this))
     // Lies right of the fixed 600-point width, so it is never seen; it takes
     // the focus where no visible field should hold it.
     FocusHere = field("FocusHere", {630, 16, 25, 22}, 0);
-    FocusHere->setAccessibleName(QString());
+    hideFromScreenReaders(FocusHere);
     UseTopic = button("UseTopic", "Use", {364, 240, 100, 20});
     MyDelete = button("MyDelete", "Delete", {250, 240, 100, 20});
     MyQuit = button("MyQuit", "Quit", {478, 240, 100, 20});
+
+    LB1->setAccessibleName(QStringLiteral("Topics"));
+    nameAfterLabel(TextField1, Label6);
+    nameAfterLabel(TextField2, Label7);
+    nameAfterLabel(TextField3, Label8);
+    nameAfterLabel(TextField4, Label9);
+    nameAfterLabel(TextField5, Label10);
 
     lockToTopAndBottom(LB1);
     for (QWidget *w : {static_cast<QWidget *>(TextField1), static_cast<QWidget *>(TextField2),

@@ -152,6 +152,11 @@ Help::Help() : TextArea1(new QTextEdit(content())), PushButton1(new QPushButton(
     PushButton1->setFocusPolicy(Qt::StrongFocus);
     setTabOrder(TextArea1, PushButton1);
     connect(PushButton1, &QPushButton::clicked, this, &Help::PushButton1_Action);
+    // Neither control has a caption of its own to be announced by.
+    TextArea1->setAccessibleName(windowTitle());
+    PushButton1->setAccessibleName(QStringLiteral("Show Selection"));
+    PushButton1->setAccessibleDescription(
+        QStringLiteral("Tells where the selected text starts and how long it is"));
 
     registerMenuHandler(this, QStringLiteral("FilePrintHelp"), &printHelpAndClose);
     registerEnableMenuItems(this, [this] { Event_EnableMenuItems(); });

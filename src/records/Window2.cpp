@@ -28,6 +28,22 @@ using Module1::CH3;
 using Module1::CH4;
 using Module1::MyTopic;
 
+namespace {
+
+// Screen readers name the list after the Topic and each entry field after the
+// caption above it, which changes with the Topic.
+void nameAfterCaptions(Window2 *w)
+{
+    const QString topic = w->windowTitle();
+    w->LB1->setAccessibleName(topic.isEmpty() ? QStringLiteral("Rows") : topic);
+    nameAfterLabel(w->TextField1, w->Label5, QStringLiteral("Field 1"));
+    nameAfterLabel(w->TextField2, w->Label6, QStringLiteral("Field 2"));
+    nameAfterLabel(w->TextField3, w->Label7, QStringLiteral("Field 3"));
+    nameAfterLabel(w->TextField4, w->Label8, QStringLiteral("Field 4"));
+}
+
+} // namespace
+
 Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -48,6 +64,8 @@ Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
     const auto label = [&](const char *name, const char *text, QRect geometry) {
         auto *l = new QLabel(QString::fromLatin1(text), area);
         l->setObjectName(QLatin1StringView(name));
+        // The captions are the Topic's column names, read from the catalogue.
+        l->setTextFormat(Qt::PlainText);
         l->setFont(bold);
         l->setAlignment(Qt::AlignCenter);
         l->setGeometry(geometry);
@@ -98,11 +116,14 @@ Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
     MyDelete = button("MyDelete", "Delete", {258, 202, 100, 20});
     // Lies beyond the right edge of the fixed 800-point width, so it is never seen.
     FocusHere = field("FocusHere", {826, 28, 25, 22}, 0);
+    hideFromScreenReaders(FocusHere);
     ShowTopics = button("ShowTopics", "Topics", {678, 202, 100, 20});
     Label9 = label("Label9", "(no carriage returns)", {402, 224, 188, 20});
     QPalette red = Label9->palette();
     red.setColor(QPalette::WindowText, QColor(0xFF, 0x02, 0x14));
     Label9->setPalette(red);
+    TextField3->setAccessibleDescription(Label9->text());
+    nameAfterCaptions(this);
 
     // The text area holds at most 80 characters, like the fields' own limits.
     connect(TextField3, &QPlainTextEdit::textChanged, this, [this] {
@@ -176,6 +197,7 @@ void Window2::showTopic()
     Label7->setText(CH3);
     Label4->setText(CH4);
     Label8->setText(CH4);
+    nameAfterCaptions(this);
 }
 
 void Window2::LoadTavix()

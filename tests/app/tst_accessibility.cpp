@@ -1,0 +1,513 @@
+#include "WindowFixture.h"
+
+#include "app/MenuBars.h"
+#include "info/Help.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyleOptionButton>
+
+#include <functional>
+
+using namespace tavix;
+
+namespace {
+
+const QByteArray Catalogue = "Doctors\tName\tPhone\tNotes\tCity\t\n"
+                             "Medicines\t<b>Dose</b>\tR&D\tWhen\t\t\n"
+                             "Contractors\tName\tPhone\tWork\tCost\t\n";
+
+// What assistive technology is told about one control of a window's content.
+struct Exposed
+{
+    QString name;
+    QAccessible::State state;
+};
+
+// Walks the accessibility tree from the window down, as a screen reader
+// does, and keeps what it says about the controls placed in the content.
+QHash<QString, Exposed> exposedControls(TavixWindow *window)
+{
+    QHash<QString, Exposed> found;
+    const std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *node,
+                                                                      int depth) {
+        if (!node || !node->isValid() || depth > 8)
+            return;
+        const auto *widget = qobject_cast<QWidget *>(node->object());
+        if (widget && widget->parentWidget() == window->content())
+            found.insert(widget->objectName(), {node->text(QAccessible::Name), node->state()});
+        // A table's children are its cells: the rows' own data.
+        if (node->role() == QAccessible::Table)
+            return;
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(window), 0);
+    return found;
+}
+
+// The Topics window, or the Specific Topic window of the first Topic, or the
+// Help window, each active so that keys and shortcuts reach it.
+TavixWindow *openWindow(WindowFixture &f, const QString &which)
+{
+    f.folder.write("tavixtopics.txt", Catalogue);
+    f.folder.write("Doctors.txt", "Dr. Berg\t555-0142\tElm Street\tSpringfield\t\n"
+                                  "Dr. Ortiz\t555-0199\tHarbour Road\tSpringfield\t\n"
+                                  "Dr. Stone\t555-0115\tCity Hospital\tRiverton\t\n");
+    Window1 *w1 = f.start();
+    TavixWindow *window = w1;
+    if (which == "Window2") {
+        WindowFixture::select(w1->LB1, 0);
+        QTest::mouseClick(w1->UseTopic, Qt::LeftButton);
+        window = Window2::existing();
+    } else if (which == "Help") {
+        window = Help::instance();
+    }
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window) ? window : nullptr;
+}
+
+QWidget *focused(const TavixWindow *window)
+{
+    return window->focusWidget();
+}
+
+QString focusedName(const TavixWindow *window)
+{
+    return focused(window) ? focused(window)->objectName() : QStringLiteral("(none)");
+}
+
+void press(TavixWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(focused(window), key, modifiers);
+}
+
+QMenu *openMenu()
+{
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+} // namespace
+
+class tst_Accessibility : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyControlIsNamed_data();
+    void everyControlIsNamed();
+    void namesFollowTheTopic();
+    void tabWalksTheDesignedOrder_data();
+    void tabWalksTheDesignedOrder();
+    void buttonsPressWithSpace_data();
+    void buttonsPressWithSpace();
+    void listsMoveWithArrowKeys_data();
+    void listsMoveWithArrowKeys();
+    void topicRoadWithoutTheMouse();
+    void menusOpenFromTheKeyboard_data();
+    void menusOpenFromTheKeyboard();
+    void menuCommandFromTheKeyboard();
+    void textFitsItsControl_data();
+    void textFitsItsControl();
+};
+
+void tst_Accessibility::everyControlIsNamed_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("names"); // objectName=accessible name, every shown control
+    QTest::addColumn<bool>("hasFocusHere");
+
+    QTest::newRow("Topics window")
+        << "Window1" << QStringList{"LB1=Topics",       "Label1=Topic",       "Label2=Col 1",
+                                    "Label3=Col 2",     "Label4=Col 3",       "Label5=Col 4",
+                                    "Label6=Topic",     "Label7=Col 1",       "Label8=Col 2",
+                                    "Label9=Col 3",     "Label10=Col 4",      "TextField1=Topic",
+                                    "TextField2=Col 1", "TextField3=Col 2",   "TextField4=Col 3",
+                                    "TextField5=Col 4", "AddTopic=Add Topic", "MyUpdate=Update",
+                                    "UseTopic=Use",     "MyDelete=Delete",    "MyQuit=Quit"}
+        << true;
+    QTest::newRow("Specific Topic window")
+        << "Window2"
+        << QStringList{"Label1=Name",     "Label2=Phone",      "Label3=Notes",
+                       "Label4=City",     "LB1=Doctors",       "Label5=Name",
+                       "Label6=Phone",    "Label7=Notes",      "Label8=City",
+                       "TextField1=Name", "TextField2=Phone",  "TextField3=Notes",
+                       "TextField4=City", "AddRow=Add Row",    "MyUpdate=Update",
+                       "MyDelete=Delete", "ShowTopics=Topics", "Label9=(no carriage returns)"}
+        << true;
+    QTest::newRow("Help window") << "Help"
+                                 << QStringList{"TextArea1=Tavix Help",
+                                                "PushButton1=Show Selection"}
+                                 << false;
+}
+
+void tst_Accessibility::everyControlIsNamed()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, names);
+    QFETCH(bool, hasFocusHere);
+
+    WindowFixture f;
+    TavixWindow *w = openWindow(f, window);
+    QVERIFY(w);
+    QHash<QString, Exposed> exposed = exposedControls(w);
+
+    if (hasFocusHere) {
+        QVERIFY2(exposed.contains("FocusHere"), "FocusHere is missing from the tree");
+        const Exposed hidden = exposed.take("FocusHere");
+        QVERIFY2(hidden.state.invisible && hidden.state.offscreen,
+                 "FocusHere is exposed to screen readers as a visible control");
+        QVERIFY(hidden.name.isEmpty());
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(
+            w->content()->findChild<QLineEdit *>("FocusHere"));
+        QVERIFY2(!node->actionInterface() || node->actionInterface()->actionNames().isEmpty(),
+                 "a screen reader could still move the focus to FocusHere");
+    }
+
+    QStringList seen;
+    for (auto it = exposed.cbegin(); it != exposed.cend(); ++it) {
+        QVERIFY2(!it->state.invisible,
+                 qPrintable(it.key() + " is exposed as invisible, but the user sees it"));
+        seen.append(it.key() + u'=' + it->name);
+    }
+    seen.sort();
+    names.sort();
+    QCOMPARE(seen, names);
+}
+
+void tst_Accessibility::namesFollowTheTopic()
+{
+    WindowFixture f;
+    auto *w2 = static_cast<Window2 *>(openWindow(f, "Window2"));
+    QVERIFY(w2);
+    QCOMPARE(w2->TextField1->accessibleName(), "Name");
+
+    // Back to the Topics, then a Topic whose captions hold markup, an
+    // ampersand and an empty fourth column name.
+    QTest::mouseClick(w2->ShowTopics, Qt::LeftButton);
+    Window1 *w1 = Window1::existing();
+    QVERIFY(w1);
+    WindowFixture::select(w1->LB1, 1);
+    QTest::mouseClick(w1->UseTopic, Qt::LeftButton);
+    QCOMPARE(Window2::existing(), w2);
+
+    QCOMPARE(w2->Label5->text(), "<b>Dose</b>");
+    QCOMPARE(w2->Label5->textFormat(), Qt::PlainText);
+    const QHash<QString, Exposed> exposed = exposedControls(w2);
+    QCOMPARE(exposed.value("LB1").name, "Medicines");
+    QCOMPARE(exposed.value("TextField1").name, "<b>Dose</b>");
+    QCOMPARE(exposed.value("TextField2").name, "R&D");
+    QCOMPARE(exposed.value("TextField3").name, "When");
+    QCOMPARE(exposed.value("TextField4").name, "Field 4");
+    QCOMPARE(exposed.value("Label5").name, "<b>Dose</b>");
+    QCOMPARE(exposed.value("Label2").name, "R&D");
+}
+
+void tst_Accessibility::tabWalksTheDesignedOrder_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("Topics window")
+        << "Window1" << QStringList{"LB1",        "TextField1", "TextField2", "TextField3",
+                                    "TextField4", "TextField5", "AddTopic",   "MyUpdate",
+                                    "FocusHere",  "UseTopic",   "MyDelete",   "MyQuit"};
+    QTest::newRow("Specific Topic window")
+        << "Window2"
+        << QStringList{"LB1",    "TextField1", "TextField2", "TextField3", "TextField4",
+                       "AddRow", "MyUpdate",   "MyDelete",   "FocusHere",  "ShowTopics"};
+    QTest::newRow("Help window") << "Help" << QStringList{"TextArea1", "PushButton1"};
+}
+
+void tst_Accessibility::tabWalksTheDesignedOrder()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, order);
+
+    WindowFixture f;
+    TavixWindow *w = openWindow(f, window);
+    QVERIFY(w);
+    w->content()->findChild<QWidget *>(order.constFirst())->setFocus();
+
+    QStringList forward{focusedName(w)};
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        press(w, Qt::Key_Tab);
+        forward.append(focusedName(w));
+    }
+    QCOMPARE(forward, order + QStringList{order.constFirst()});
+
+    QStringList backward{focusedName(w)};
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        press(w, Qt::Key_Tab, Qt::ShiftModifier);
+        backward.prepend(focusedName(w));
+    }
+    QCOMPARE(backward, order + QStringList{order.constFirst()});
+}
+
+void tst_Accessibility::buttonsPressWithSpace_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("message");
+
+    // With nothing selected and nothing typed, each button answers with its refusal.
+    QTest::newRow("Add Topic") << "Window1"
+                               << "AddTopic"
+                               << "The Topic must have a name and the name must be unique!";
+    QTest::newRow("Update Topic") << "Window1"
+                                  << "MyUpdate"
+                                  << "First, click on a Topic to update!";
+    QTest::newRow("Delete Topic") << "Window1"
+                                  << "MyDelete"
+                                  << "First, click on a row to delete!";
+    QTest::newRow("Use") << "Window1"
+                         << "UseTopic"
+                         << "First, you must select a Topic!";
+    QTest::newRow("Add Row") << "Window2"
+                             << "AddRow"
+                             << "The Row must have a name and the name must be unique!";
+    QTest::newRow("Update Row") << "Window2"
+                                << "MyUpdate"
+                                << "First, click on a row to update!";
+    QTest::newRow("Delete Row") << "Window2"
+                                << "MyDelete"
+                                << "First, click on a row to delete!";
+    QTest::newRow("Help's hidden button") << "Help"
+                                          << "PushButton1"
+                                          << "Start: 0 Length: 0";
+}
+
+void tst_Accessibility::buttonsPressWithSpace()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    QFETCH(QString, message);
+
+    WindowFixture f;
+    TavixWindow *w = openWindow(f, window);
+    QVERIFY(w);
+    auto *pushButton = w->content()->findChild<QPushButton *>(button);
+    pushButton->setFocus();
+    QCOMPARE(focused(w), pushButton);
+    f.fakes.messages.clear();
+    press(w, Qt::Key_Space);
+    QCOMPARE(f.fakes.messages, QStringList{message});
+}
+
+void tst_Accessibility::listsMoveWithArrowKeys_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("lastField"); // the field that precedes the list, tabbing backwards
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("Topics") << "Window1"
+                            << "MyQuit" << QStringList{"Doctors", "Medicines", "Contractors"};
+    QTest::newRow("rows") << "Window2"
+                          << "ShowTopics" << QStringList{"Dr. Berg", "Dr. Ortiz", "Dr. Stone"};
+}
+
+void tst_Accessibility::listsMoveWithArrowKeys()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, lastField);
+    QFETCH(QStringList, names);
+
+    WindowFixture f;
+    TavixWindow *w = openWindow(f, window);
+    QVERIFY(w);
+    auto *list = w->content()->findChild<RowListView *>("LB1");
+    auto *nameField = w->content()->findChild<QLineEdit *>("TextField1");
+    list->setListIndex(-1);
+    w->content()->findChild<QWidget *>(lastField)->setFocus();
+
+    // Tab arrives in the list without choosing a row; Space chooses the first.
+    press(w, Qt::Key_Tab);
+    QCOMPARE(focused(w), list);
+    QCOMPARE(list->ListIndex(), -1);
+    press(w, Qt::Key_Space);
+    QCOMPARE(list->ListIndex(), 0);
+    QCOMPARE(nameField->text(), names.at(0));
+
+    // Home and End alone move within the row, as in any table.
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+    } moves[]{{Qt::Key_Down, {}, 1},
+              {Qt::Key_Down, {}, 2},
+              {Qt::Key_Down, {}, 2},
+              {Qt::Key_Up, {}, 1},
+              {Qt::Key_Home, Qt::ControlModifier, 0},
+              {Qt::Key_End, Qt::ControlModifier, 2},
+              {Qt::Key_PageUp, {}, 0}};
+    for (const auto &[key, modifiers, row] : moves) {
+        press(w, key, modifiers);
+        QCOMPARE(list->ListIndex(), row);
+        QCOMPARE(nameField->text(), names.at(row));
+    }
+}
+
+// A Topic opened, a row added, the way back and the end of the program, with
+// the keyboard alone.
+void tst_Accessibility::topicRoadWithoutTheMouse()
+{
+    WindowFixture f;
+    Window1 *w1 = static_cast<Window1 *>(openWindow(f, "Window1"));
+    QVERIFY(w1);
+    const auto tabTo = [](TavixWindow *w, QWidget *target) {
+        for (int i = 0; i < 20 && focused(w) != target; ++i)
+            press(w, Qt::Key_Tab);
+        return focused(w) == target;
+    };
+
+    QVERIFY(tabTo(w1, w1->LB1));
+    press(w1, Qt::Key_Space);
+    QVERIFY(tabTo(w1, w1->UseTopic));
+    press(w1, Qt::Key_Space);
+
+    Window2 *w2 = Window2::existing();
+    QVERIFY2(w2 && w2->isVisible(), "Use, pressed with Space, did not open the Topic");
+    QVERIFY(QTest::qWaitForWindowActive(w2));
+    QVERIFY(tabTo(w2, w2->TextField1));
+    QTest::keyClicks(focused(w2), "Dr. Who");
+    press(w2, Qt::Key_Tab);
+    QTest::keyClicks(focused(w2), "555-0100");
+    press(w2, Qt::Key_Tab);
+    QTest::keyClicks(focused(w2), "The blue box");
+    press(w2, Qt::Key_Tab);
+    QTest::keyClicks(focused(w2), "Gallifrey");
+    press(w2, Qt::Key_Tab);
+    QCOMPARE(focused(w2), w2->AddRow);
+    press(w2, Qt::Key_Space);
+    QCOMPARE(w2->rowModel()->rowCount(), 4);
+    QVERIFY(tabTo(w2, w2->ShowTopics));
+    press(w2, Qt::Key_Space);
+    QVERIFY(!w2->isVisible());
+
+    w1 = Window1::existing();
+    QVERIFY2(w1, "Topics, pressed with Space, did not bring the Topics back");
+    QVERIFY(QTest::qWaitForWindowActive(w1));
+    QVERIFY(tabTo(w1, w1->MyQuit));
+    press(w1, Qt::Key_Space);
+    QVERIFY2(!Window1::existing() && !Window2::existing(), "Quit, pressed with Space, did not end");
+    QVERIFY(
+        f.folder.read("Doctors.txt").endsWith("Dr. Who\t555-0100\tThe blue box\tGallifrey\t\n"));
+}
+
+void tst_Accessibility::menusOpenFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("mnemonic");
+    QTest::addColumn<QStringList>("titles"); // from the menu the mnemonic opens, going right
+
+    QTest::newRow("Topics window")
+        << "Window1" << int(Qt::Key_F)
+        << QStringList{"&File", "&Edit", "Check for Update", "Help ", "&File"};
+    QTest::newRow("Specific Topic window")
+        << "Window2" << int(Qt::Key_E) << QStringList{"&Edit", "Help ", "File", "&Edit"};
+    QTest::newRow("Help window") << "Help" << int(Qt::Key_E)
+                                 << QStringList{"&Edit", "&File", "&Edit"};
+}
+
+void tst_Accessibility::menusOpenFromTheKeyboard()
+{
+    QFETCH(QString, window);
+    QFETCH(int, mnemonic);
+    QFETCH(QStringList, titles);
+
+    WindowFixture f;
+    TavixWindow *w = openWindow(f, window);
+    QVERIFY(w);
+    QTest::keyClick(w, Qt::Key(mnemonic), Qt::AltModifier);
+    QVERIFY2(openMenu(), "the mnemonic opened no menu");
+    QStringList seen{openMenu()->title()};
+    for (qsizetype i = 1; i < titles.size() && openMenu(); ++i) {
+        QTest::keyClick(openMenu(), Qt::Key_Right);
+        seen.append(openMenu() ? openMenu()->title() : QStringLiteral("(closed)"));
+    }
+    QCOMPARE(seen, titles);
+
+    // A menu opened from the keyboard starts on its first item; the arrow keys
+    // reach every other one.
+    QMenu *menu = openMenu();
+    QStringList items;
+    for (const QAction *item : menu->actions()) {
+        if (!item->isSeparator())
+            items.append(item->text());
+    }
+    const auto active = [menu] {
+        return menu->activeAction() ? menu->activeAction()->text() : QStringLiteral("(none)");
+    };
+    QStringList reached{active()};
+    for (qsizetype i = 1; i < items.size(); ++i) {
+        QTest::keyClick(menu, Qt::Key_Down);
+        reached.append(active());
+    }
+    QCOMPARE(reached, items);
+    QTest::keyClick(menu, Qt::Key_Escape);
+}
+
+void tst_Accessibility::menuCommandFromTheKeyboard()
+{
+    WindowFixture f;
+    TavixWindow *w = openWindow(f, "Window1");
+    QVERIFY(w);
+    // Alt+E, then right twice to "Help ", which opens on "Show Help", then Return.
+    QTest::keyClick(w, Qt::Key_E, Qt::AltModifier);
+    QVERIFY(openMenu());
+    QTest::keyClick(openMenu(), Qt::Key_Right);
+    QTest::keyClick(openMenu(), Qt::Key_Right);
+    QCOMPARE(openMenu()->title(), "Help ");
+    QCOMPARE(openMenu()->activeAction()->objectName(), "HelpShowHelp");
+    QTest::keyClick(openMenu(), Qt::Key_Return);
+    QTRY_VERIFY2(Help::existing() && Help::existing()->isVisible(),
+                 "Show Help chosen with the keyboard opened no Help window");
+    delete Help::existing();
+}
+
+void tst_Accessibility::textFitsItsControl_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Topics window") << "Window1";
+    QTest::newRow("Specific Topic window") << "Window2";
+    QTest::newRow("Help window") << "Help";
+}
+
+// Also run at twice the scale (QT_SCALE_FACTOR=2), where fonts are rendered
+// anew for the device and a text that only just fitted could be cut off.
+void tst_Accessibility::textFitsItsControl()
+{
+    QFETCH(QString, window);
+
+    WindowFixture f;
+    TavixWindow *w = openWindow(f, window);
+    QVERIFY(w);
+
+    for (const QLabel *label : w->content()->findChildren<QLabel *>()) {
+        const QRect needed = label->fontMetrics().boundingRect(label->text());
+        QVERIFY2(needed.width() <= label->contentsRect().width() &&
+                     label->fontMetrics().height() <= label->contentsRect().height(),
+                 qPrintable(label->objectName() + " cuts off its text"));
+    }
+    for (const QPushButton *button : w->content()->findChildren<QPushButton *>()) {
+        if (button->text().isEmpty())
+            continue;
+        const int frame = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const QSize room = button->size() - QSize(2 * frame, 4);
+        const QSize needed(button->fontMetrics().horizontalAdvance(button->text()),
+                           button->fontMetrics().height());
+        QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                 qPrintable(button->objectName() + " cuts off its caption"));
+    }
+    for (const QLineEdit *field : w->content()->findChildren<QLineEdit *>()) {
+        QVERIFY2(field->minimumSizeHint().height() <= field->height(),
+                 qPrintable(field->objectName() + " is too low for its font"));
+    }
+    QVERIFY(w->menuWidget()->sizeHint().width() <= w->width());
+}
+
+QTEST_MAIN(tst_Accessibility)
+#include "tst_accessibility.moc"
