@@ -1,7 +1,10 @@
 #include "app/TavixWindow.h"
 
 #include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 
 namespace tavix {
 
@@ -49,6 +52,39 @@ void TavixWindow::applyLocks()
             g.translate(0, delta);
         lock.control->setGeometry(g);
     }
+}
+
+QLabel *TavixWindow::addLabel(const char *name, const QString &text, QRect geometry)
+{
+    auto *label = new QLabel(text, m_content);
+    label->setObjectName(QLatin1StringView(name));
+    label->setGeometry(geometry);
+    return label;
+}
+
+QLineEdit *TavixWindow::addField(const char *name, QRect geometry, int maxLength)
+{
+    auto *field = new QLineEdit(m_content);
+    field->setObjectName(QLatin1StringView(name));
+    field->setGeometry(geometry);
+    if (maxLength > 0)
+        field->setMaxLength(maxLength);
+    return field;
+}
+
+QPushButton *TavixWindow::addButton(const char *name, const QString &text, QRect geometry)
+{
+    auto *button = new QPushButton(text, m_content);
+    button->setObjectName(QLatin1StringView(name));
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void TavixWindow::setTabOrderChain(const QList<QWidget *> &chain)
+{
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 int TavixWindow::menuBarHeight() const

@@ -2,6 +2,10 @@
 
 #include <QMainWindow>
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 namespace tavix {
 
 // A window whose controls sit at fixed points in its content area. Top and
@@ -43,6 +47,14 @@ public:
     void lockToTopAndBottom(QWidget *control);
 
 protected:
+    // Controls placed at fixed points of the content area, named after their
+    // role so that they can be found by name.
+    QLabel *addLabel(const char *name, const QString &text, QRect geometry);
+    QLineEdit *addField(const char *name, QRect geometry, int maxLength = 0);
+    QPushButton *addButton(const char *name, const QString &text, QRect geometry);
+    // The order in which the TAB key visits the controls.
+    void setTabOrderChain(const QList<QWidget *> &chain);
+
     int menuBarHeight() const;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
