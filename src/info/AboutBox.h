@@ -16,7 +16,9 @@ class AboutBox final : public TavixWindow, public ImplicitInstance<AboutBox>
 
 public:
     AboutBox();
-    // Places the box beside whichever main window was last higher on the screen.
+    // Places the box beside the Topics window when the Specific Topic window's
+    // stored top is above the Topics window's, else beside the Specific Topic
+    // window's stored place.
     void Event_Open();
 
     void Label4_Open();
