@@ -92,12 +92,12 @@ private:
     QSslKey m_key;
 };
 
-// A port on 127.0.0.1 where nothing listens: connecting to it is refused.
-inline quint16 closedPort()
+// An address on 127.0.0.1 where nothing listens: connecting to it is refused.
+inline QUrl refusedUrl()
 {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    QUrl address(QStringLiteral("http://127.0.0.1/Updates/tavix.xml"));
+    address.setPort(probe.serverPort());
+    return address;
 }

@@ -412,9 +412,7 @@ void tst_UpdateWindow::realDialog()
 void tst_UpdateWindow::refusedConnection()
 {
     Check check;
-    QUrl nowhere = check.server.url();
-    nowhere.setPort(closedPort());
-    updateWindow::setDescriptorUrl(nowhere);
+    updateWindow::setDescriptorUrl(refusedUrl());
     selfTest::instance();
     updateWindow::instance();
 
@@ -443,9 +441,7 @@ void tst_UpdateWindow::droppedTransfer()
 void tst_UpdateWindow::givesTheFocusBackToAnOpenTopicsWindow()
 {
     Check check;
-    QUrl nowhere = check.server.url();
-    nowhere.setPort(closedPort());
-    updateWindow::setDescriptorUrl(nowhere);
+    updateWindow::setDescriptorUrl(refusedUrl());
     Window1 *topics = Window1::instance();
     QVERIFY(QTest::qWaitForWindowActive(topics));
     updateWindow::instance();
