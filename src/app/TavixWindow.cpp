@@ -54,11 +54,16 @@ void TavixWindow::applyLocks()
     }
 }
 
-QLabel *TavixWindow::addLabel(const char *name, const QString &text, QRect geometry)
+QLabel *TavixWindow::addLabel(const char *name, const QString &text, QRect geometry,
+                              const QFont &font, Qt::Alignment alignment)
 {
-    auto *label = new QLabel(text, m_content);
+    auto *label = new QLabel(m_content);
     label->setObjectName(QLatin1StringView(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setGeometry(geometry);
+    label->setFont(font);
+    label->setAlignment(alignment);
     return label;
 }
 
@@ -72,11 +77,13 @@ QLineEdit *TavixWindow::addField(const char *name, QRect geometry, int maxLength
     return field;
 }
 
-QPushButton *TavixWindow::addButton(const char *name, const QString &text, QRect geometry)
+QPushButton *TavixWindow::addButton(const char *name, const QString &text, QRect geometry,
+                                    const QFont &font)
 {
     auto *button = new QPushButton(text, m_content);
     button->setObjectName(QLatin1StringView(name));
     button->setGeometry(geometry);
+    button->setFont(font);
     button->setAutoDefault(false);
     return button;
 }

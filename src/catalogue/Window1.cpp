@@ -9,7 +9,9 @@
 #include "app/Seams.h"
 #include "app/WindowFlow.h"
 #include "catalogue/CatalogueFile.h"
+#include "info/AboutBox.h"
 #include "info/Help.h"
+#include "info/selfTest.h"
 #include "prefs/prefModule.h"
 #include "printing/Printing.h"
 #include "records/RecordFile.h"
@@ -43,18 +45,13 @@ Window1::Window1() : m_topics(new RowTableModel(CatalogueColumns, true, this))
     QFont bold = font();
     bold.setBold(true);
     const auto label = [&](const char *name, const char *text, QRect geometry) {
-        QLabel *l = addLabel(name, QString::fromLatin1(text), geometry);
-        l->setFont(bold);
-        l->setAlignment(Qt::AlignCenter);
-        return l;
+        return addLabel(name, QString::fromLatin1(text), geometry, bold, Qt::AlignCenter);
     };
     const auto field = [&](const char *name, QRect geometry, int maxLength) {
         return addField(name, geometry, maxLength);
     };
     const auto button = [&](const char *name, const char *text, QRect geometry) {
-        QPushButton *b = addButton(name, QString::fromLatin1(text), geometry);
-        b->setFont(bold);
-        return b;
+        return addButton(name, QString::fromLatin1(text), geometry, bold);
     };
 
     LB1 = new RowListView(m_topics, content());
@@ -111,7 +108,9 @@ Window1::Window1() : m_topics(new RowTableModel(CatalogueColumns, true, this))
 
 void Window1::AddMenuHandlers()
 {
+    registerMenuHandler(this, QStringLiteral("CheckforUpdateCheckNow"), &showSelfTest);
     registerMenuHandler(this, QStringLiteral("FilePrintHelp"), &printHelpAndClose);
+    registerMenuHandler(this, QStringLiteral("HelpAboutBox"), &showAboutBox);
     registerMenuHandler(this, QStringLiteral("HelpShowHelp"), [] {
         return showHelpFrom(prefModule::Window1Top, prefModule::Window1Left);
     });

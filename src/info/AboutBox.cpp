@@ -19,22 +19,22 @@ AboutBox::AboutBox()
     setWindowTitle(QStringLiteral("About..."));
     makeFixedSizeWindow(this, QSize(264, 258));
 
-    Label1 = addLabel(this, QStringLiteral("Label1"), QStringLiteral("Tavix"),
-                      QRect(20, 20, 224, 45), arialFont(30, true), Qt::AlignCenter);
-    Label3 = addLabel(this, QStringLiteral("Label3"), QStringLiteral("Version:"),
-                      QRect(82, 60, 56, 20), arialFont(12, true), Qt::AlignLeft | Qt::AlignVCenter);
-    Label4 = addLabel(this, QStringLiteral("Label4"), QString(), QRect(121, 60, 61, 20),
-                      arialFont(12, true), Qt::AlignRight | Qt::AlignVCenter);
+    Label1 = addLabel("Label1", QStringLiteral("Tavix"), QRect(20, 20, 224, 45),
+                      arialFont(30, true), Qt::AlignCenter);
+    Label3 = addLabel("Label3", QStringLiteral("Version:"), QRect(82, 60, 56, 20),
+                      arialFont(12, true), Qt::AlignLeft | Qt::AlignVCenter);
+    Label4 = addLabel("Label4", QString(), QRect(121, 60, 61, 20), arialFont(12, true),
+                      Qt::AlignRight | Qt::AlignVCenter);
     Label4_Open();
     Label2 =
-        addLabel(this, QStringLiteral("Label2"),
+        addLabel("Label2",
                  QStringLiteral("Developed by\nMarta Lindqvist\n\nSr. Beta Tester\nOren Halvorsen"),
                  QRect(80, 86, 104, 87), QApplication::font(), Qt::AlignHCenter | Qt::AlignTop);
 
-    PushButton1 = addButton(this, QStringLiteral("PushButton1"), QStringLiteral("Email Author"),
-                            QRect(72, 180, 120, 21), boldSystemFont());
+    PushButton1 = addButton("PushButton1", QStringLiteral("Email Author"), QRect(72, 180, 120, 21),
+                            boldSystemFont());
     connect(PushButton1, &QPushButton::clicked, this, &AboutBox::PushButton1_Action);
-    PushButton2 = addButton(this, QStringLiteral("PushButton2"), QStringLiteral("Visit Web Site"),
+    PushButton2 = addButton("PushButton2", QStringLiteral("Visit Web Site"),
                             QRect(72, 217, 120, 21), boldSystemFont());
     connect(PushButton2, &QPushButton::clicked, this, &AboutBox::PushButton2_Action);
 }

@@ -35,29 +35,6 @@ QFont boldSystemFont()
     return font;
 }
 
-QLabel *addLabel(TavixWindow *window, const QString &name, const QString &text, const QRect &rect,
-                 const QFont &font, Qt::Alignment alignment)
-{
-    auto *label = new QLabel(window->content());
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setGeometry(rect);
-    label->setFont(font);
-    label->setAlignment(alignment);
-    return label;
-}
-
-QPushButton *addButton(TavixWindow *window, const QString &name, const QString &caption,
-                       const QRect &rect, const QFont &font)
-{
-    auto *button = new QPushButton(caption, window->content());
-    button->setObjectName(name);
-    button->setGeometry(rect);
-    button->setFont(font);
-    return button;
-}
-
 void pressOnKeys(QPushButton *button, const QList<QKeySequence> &keys)
 {
     for (const QKeySequence &key : keys) {

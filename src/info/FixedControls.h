@@ -23,14 +23,6 @@ void makeFixedSizeWindow(TavixWindow *window, QSize size, bool minimisable = fal
 QFont arialFont(int pointSize, bool bold = false);
 QFont boldSystemFont();
 
-// A plain-text label in the window's content, named for tests to find.
-QLabel *addLabel(TavixWindow *window, const QString &name, const QString &text, const QRect &rect,
-                 const QFont &font, Qt::Alignment alignment);
-
-// A push button in the window's content.
-QPushButton *addButton(TavixWindow *window, const QString &name, const QString &caption,
-                       const QRect &rect, const QFont &font);
-
 // Makes the keys press the button anywhere in its window. A main window has no
 // dialog's default and cancel buttons, so Return and Escape are bound here.
 void pressOnKeys(QPushButton *button, const QList<QKeySequence> &keys);

@@ -15,15 +15,14 @@ selfTest::selfTest()
     setWindowTitle(QStringLiteral("Self Test"));
     makeFixedSizeWindow(this, QSize(212, 102));
 
-    Label1 = addLabel(this, QStringLiteral("Label1"), QStringLiteral("Version:"),
-                      QRect(43, 20, 61, 20), boldSystemFont(), Qt::AlignLeft | Qt::AlignVCenter);
-    Label2 = addLabel(this, QStringLiteral("Label2"), QString(), QRect(100, 20, 71, 20),
-                      boldSystemFont(), Qt::AlignRight | Qt::AlignVCenter);
+    Label1 = addLabel("Label1", QStringLiteral("Version:"), QRect(43, 20, 61, 20), boldSystemFont(),
+                      Qt::AlignLeft | Qt::AlignVCenter);
+    Label2 = addLabel("Label2", QString(), QRect(100, 20, 71, 20), boldSystemFont(),
+                      Qt::AlignRight | Qt::AlignVCenter);
     Label2_Open();
 
-    PushButton1 =
-        addButton(this, QStringLiteral("PushButton1"), QStringLiteral("Check for Updates"),
-                  QRect(28, 61, 157, 21), boldSystemFont());
+    PushButton1 = addButton("PushButton1", QStringLiteral("Check for Updates"),
+                            QRect(28, 61, 157, 21), boldSystemFont());
     PushButton1->setDefault(true);
     connect(PushButton1, &QPushButton::clicked, this, &selfTest::PushButton1_Action);
     pressOnKeys(PushButton1, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});

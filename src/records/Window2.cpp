@@ -45,10 +45,7 @@ Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
     fieldFont.setPixelSize(12);
 
     const auto label = [&](const char *name, const char *text, QRect geometry) {
-        QLabel *l = addLabel(name, QString::fromLatin1(text), geometry);
-        l->setFont(bold);
-        l->setAlignment(Qt::AlignCenter);
-        return l;
+        return addLabel(name, QString::fromLatin1(text), geometry, bold, Qt::AlignCenter);
     };
     const auto field = [&](const char *name, QRect geometry, int maxLength) {
         QLineEdit *f = addField(name, geometry, maxLength);
@@ -57,9 +54,7 @@ Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
         return f;
     };
     const auto button = [&](const char *name, const char *text, QRect geometry) {
-        QPushButton *b = addButton(name, QString::fromLatin1(text), geometry);
-        b->setFont(bold);
-        return b;
+        return addButton(name, QString::fromLatin1(text), geometry, bold);
     };
 
     Label1 = label("Label1", "Col 1", {20, 8, 189, 20});

@@ -43,8 +43,8 @@ updateWindow::updateWindow()
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("Update"));
 
-    Label1 = addLabel(this, QStringLiteral("Label1"), QStringLiteral("Checking for update..."),
-                      QRect(20, 19, 266, 20), arialFont(12), Qt::AlignLeft | Qt::AlignVCenter);
+    Label1 = addLabel("Label1", QStringLiteral("Checking for update..."), QRect(20, 19, 266, 20),
+                      arialFont(12), Qt::AlignLeft | Qt::AlignVCenter);
 
     ProgressBar1 = new QProgressBar(content());
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -53,8 +53,8 @@ updateWindow::updateWindow()
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
 
-    PushButton1 = addButton(this, QStringLiteral("PushButton1"), QStringLiteral("Cancel"),
-                            QRect(208, 80, 72, 20), QApplication::font());
+    PushButton1 = addButton("PushButton1", QStringLiteral("Cancel"), QRect(208, 80, 72, 20),
+                            QApplication::font());
     PushButton1->setDefault(true);
     connect(PushButton1, &QPushButton::clicked, this, &updateWindow::PushButton1_Action);
     pressOnKeys(PushButton1, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
