@@ -12,14 +12,14 @@
 namespace tavix {
 
 namespace {
-// Layout positions are fractions; this much is taken as equal.
-constexpr qreal Slack = 0.01;
+// Layout positions are fractions: points this close count as equal.
+constexpr qreal SlackPoints = 0.01;
 } // namespace
 
 DocumentTextPrinter::DocumentTextPrinter(const QTextDocument &text, int width, QPaintDevice *device,
                                          QPainter *painter)
     : m_document(text.clone()), m_painter(painter), m_unitsPerPointX(device->logicalDpiX() / 72.0),
-      m_unitsPerPointY(device->logicalDpiY() / 72.0)
+      m_unitsPerPointY(device->logicalDpiY() / 72.0), m_slack(SlackPoints * m_unitsPerPointY)
 {
     // The text starts right at the block's corner: the margins are the page's.
     m_document->setDocumentMargin(0);
@@ -49,7 +49,7 @@ DocumentTextPrinter::~DocumentTextPrinter() = default;
 
 bool DocumentTextPrinter::atEnd() const
 {
-    return m_printedTo >= m_contentBottom - Slack;
+    return m_printedTo >= m_contentBottom - m_slack;
 }
 
 void DocumentTextPrinter::drawBlock(int x, int y, int height)
@@ -62,17 +62,17 @@ void DocumentTextPrinter::drawBlock(int x, int y, int height)
     const qreal limit = top + height * m_unitsPerPointY;
     qreal end = m_contentBottom;
     for (const Line &line : m_lines) {
-        if (line.top >= top - Slack && line.bottom > limit + Slack) {
+        if (line.top >= top - m_slack && line.bottom > limit + m_slack) {
             end = line.top;
             break;
         }
     }
-    if (end <= top + Slack) {
+    if (end <= top + m_slack) {
         // A line taller than the whole block: cut it rather than stall.
         end = limit;
     }
     for (const Line &line : m_lines) {
-        if (line.top >= top - Slack && line.top < end - Slack)
+        if (line.top >= top - m_slack && line.top < end - m_slack)
             m_lastBlockText += line.text + u'\n';
     }
 
@@ -85,9 +85,8 @@ void DocumentTextPrinter::drawBlock(int x, int y, int height)
         // Lines that only touch the block belong to the neighbouring one:
         // left out rather than clipped, they do not turn up twice when the
         // text is searched or copied.
-        const qreal touch = Slack * m_unitsPerPointY;
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = clip.adjusted(0, touch, 0, -touch);
+        context.clip = clip.adjusted(0, m_slack, 0, -m_slack);
         context.palette.setColor(QPalette::Text, Qt::black);
         m_document->documentLayout()->draw(m_painter, context);
         m_painter->restore();

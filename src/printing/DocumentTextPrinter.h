@@ -46,6 +46,7 @@ private:
     QPainter *m_painter;
     qreal m_unitsPerPointX;
     qreal m_unitsPerPointY;
+    qreal m_slack;             // device units taken as equal
     std::vector<Line> m_lines; // in document order, top to bottom
     qreal m_contentBottom = 0;
     qreal m_printedTo = 0; // device units down the document
