@@ -83,6 +83,7 @@ void tst_PrintDialog::cancelPrintsNothing()
     QFETCH(bool, help);
     TestDataFolder folder;
     FakeSeams seams;
+    tavix::seams::setPrinterDialog(nullptr); // this test drives the real dialog
     const QString pdfPath = folder.configPath() + "/cancelled.pdf";
     const auto seen = whenDialogOpens(pdfPath, [](QPrintDialog *dialog) { dialog->reject(); });
 
@@ -108,6 +109,7 @@ void tst_PrintDialog::printToPdfFile()
 {
     TestDataFolder folder;
     FakeSeams seams;
+    tavix::seams::setPrinterDialog(nullptr); // this test drives the real dialog
     const QString pdfPath = folder.configPath() + "/doctors.pdf";
     const auto seen = whenDialogOpens(pdfPath, [](QPrintDialog *dialog) {
         // The user asks for page 2 alone.
@@ -149,6 +151,7 @@ void tst_PrintDialog::helpToPdfFile()
 {
     TestDataFolder folder;
     FakeSeams seams;
+    tavix::seams::setPrinterDialog(nullptr); // this test drives the real dialog
     const QString pdfPath = folder.configPath() + "/help.pdf";
     const auto seen = whenDialogOpens(pdfPath, [](QPrintDialog *dialog) { dialog->accept(); });
 
