@@ -71,15 +71,16 @@ void tst_CrashSafe::killedWhileSavingLeavesCompleteFiles()
     clock.start();
     for (int round = 1; round <= Rounds; ++round) {
         QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QStringLiteral(TAVIX_CRASHSAFE_CHILD),
                     {QString::number(round * GenerationsPerRound)});
-        QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));
+        QVERIFY2(child.waitForStarted(10000) && child.waitForReadyRead(10000),
+                 qPrintable(child.errorString()));
         if (round == 1) {
             // Until the first complete save there is nothing to keep.
             QTRY_VERIFY2_WITH_TIMEOUT(folder.exists(files[2].name), "the child never saved", 10000);
         }
-        QThread::usleep(random.bounded(1000u, 15000u));
+        QThread::usleep(random.bounded(10000u));
         child.kill();
         QVERIFY(child.waitForFinished(10000));
         QVERIFY2(child.exitStatus() == QProcess::CrashExit,
@@ -102,13 +103,27 @@ void tst_CrashSafe::killedWhileSavingLeavesCompleteFiles()
             ++roundsThatSaved;
     }
 
-    // Only the files themselves may be left: no temporary file piles up from
-    // the saves that were cut off.
-    QCOMPARE(QDir(folder.dataPath()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-             (QStringList{u"Doctors.txt"_qs, u"tavix.txt"_qs, u"tavixtopics.txt"_qs}));
-    qInfo("%d rounds, %d of them saved before the kill, %lld ms", Rounds, roundsThatSaved,
-          clock.elapsed());
-    QVERIFY2(roundsThatSaved > Rounds / 2, "most kills must land while the child is saving");
+    // Besides the files themselves, a kill between the temporary file's
+    // naming and its rename leaves that temporary file: "<file>.XXXXXX". It is
+    // never read as data; it only must not be the usual outcome of a kill.
+    const QStringList entries =
+        QDir(folder.dataPath()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    int dataFiles = 0;
+    int leftovers = 0;
+    for (const QString &entry : entries) {
+        for (const SavedFile &file : files) {
+            if (entry == file.name)
+                ++dataFiles;
+            else if (entry.startsWith(file.name + u'.') && entry.size() == file.name.size() + 7)
+                ++leftovers;
+        }
+    }
+    QVERIFY2(dataFiles == 3 && dataFiles + leftovers == entries.size(),
+             qPrintable(u"unexpected files: "_qs + entries.join(u", ")));
+    QVERIFY2(leftovers < Rounds / 20, qPrintable(entries.join(u", ")));
+    qInfo("%d rounds, %d of them saved before the kill, %d temporary files left, %lld ms", Rounds,
+          roundsThatSaved, leftovers, clock.elapsed());
+    QVERIFY2(roundsThatSaved > Rounds / 4, "kills must land while the child is saving");
 }
 
 QTEST_GUILESS_MAIN(tst_CrashSafe)

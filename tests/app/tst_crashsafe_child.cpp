@@ -10,6 +10,10 @@ int main(int argc, char *argv[])
 {
     if (argc < 2)
         return 2;
+    // Tells the test that saving starts now, so its kills fall among the saves
+    // however slowly this program started.
+    std::puts("saving");
+    std::fflush(stdout);
     for (qint64 generation = std::atoll(argv[1]);; ++generation) {
         const tavix::RowTable topics = crashsafe::table(generation, tavix::CatalogueColumns);
         const tavix::RowTable rows = crashsafe::table(generation, tavix::RecordColumns);
