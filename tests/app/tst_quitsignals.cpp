@@ -1,4 +1,5 @@
 #include "app/QuitSignals.h"
+#include "app/TavixWindow.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -17,7 +18,7 @@ using namespace tavix;
 
 namespace {
 
-class RecordingWindow final : public QWidget
+class RecordingWindow final : public tavix::TavixWindow
 {
 public:
     int closes = 0;
@@ -26,7 +27,7 @@ protected:
     void closeEvent(QCloseEvent *event) override
     {
         ++closes;
-        QWidget::closeEvent(event);
+        tavix::TavixWindow::closeEvent(event);
     }
 };
 
