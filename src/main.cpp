@@ -1,4 +1,7 @@
 #include "app/App.h"
+#include "app/InstanceLock.h"
+#include "app/QuitSignals.h"
+#include "app/Seams.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,6 +16,17 @@ int main(int argc, char *argv[])
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/tavix-%1.png").arg(size));
     QApplication::setWindowIcon(icon);
+
+    // Two copies on one data folder would overwrite each other's saves. When
+    // the lock cannot be made at all (no usable data folder), the windows say
+    // what they cannot read or save.
+    tavix::InstanceLock lock;
+    if (lock.acquire() == tavix::InstanceLock::HeldElsewhere) {
+        tavix::seams::messageBoxes().message(tavix::InstanceLock::alreadyRunningText());
+        return 1;
+    }
+    tavix::QuitSignals::install();
+
     tavix::App app;
     QTimer::singleShot(0, &app, &tavix::App::Event_Open);
     return QApplication::exec();

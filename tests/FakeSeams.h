@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Seams.h"
+#include "printing/PrinterDialog.h"
 
 #include <QList>
 #include <QStringList>
@@ -11,7 +12,8 @@
 class FakeSeams final : public tavix::MessageBoxes,
                         public tavix::KeyboardState,
                         public tavix::ScreenInfo,
-                        public tavix::UrlOpener
+                        public tavix::UrlOpener,
+                        public tavix::PrinterDialog
 {
 public:
     FakeSeams()
@@ -20,6 +22,7 @@ public:
         tavix::seams::setKeyboard(this);
         tavix::seams::setScreen(this);
         tavix::seams::setUrls(this);
+        tavix::seams::setPrinterDialog(this);
     }
     ~FakeSeams() override
     {
@@ -27,6 +30,7 @@ public:
         tavix::seams::setKeyboard(nullptr);
         tavix::seams::setScreen(nullptr);
         tavix::seams::setUrls(nullptr);
+        tavix::seams::setPrinterDialog(nullptr);
     }
 
     void message(const QString &text) override { messages.append(text); }
@@ -39,6 +43,12 @@ public:
     bool shiftDown() override { return shift; }
     int availableHeight() override { return screenHeight; }
     void openUrl(const QUrl &url) override { openedUrls.append(url); }
+    // The print dialog, cancelled: what is printed is checked in the printing tests.
+    std::unique_ptr<tavix::PrintSurface> open() override
+    {
+        ++printDialogs;
+        return nullptr;
+    }
 
     QStringList messages;       // every plain message shown, in order
     QStringList confirmations;  // every question asked, in order
@@ -47,4 +57,5 @@ public:
     bool shift = false;
     int screenHeight = 1000;
     QList<QUrl> openedUrls;
+    int printDialogs = 0;
 };

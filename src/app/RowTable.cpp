@@ -61,6 +61,10 @@ QByteArray RowTable::toTabText() const
         }
         out += u'\n';
     }
+    // Text that begins with U+FEFF would read back as a byte-order mark and
+    // lose that character, so it gets a real mark in front.
+    if (out.startsWith(QChar(0xFEFF)))
+        return "\xEF\xBB\xBF" + out.toUtf8();
     return out.toUtf8();
 }
 

@@ -25,7 +25,8 @@ public:
     // are skipped. LF, CR LF and a lone CR end a line.
     static RowTable fromTabText(QString text, int columnCount);
 
-    // Writes one line per row: every cell followed by a TAB, then LF, as UTF-8.
+    // Writes one line per row: every cell followed by a TAB, then LF, as UTF-8
+    // (with a byte-order mark only when the first cell begins with U+FEFF).
     QByteArray toTabText() const;
 
     int columnCount() const { return m_columnCount; }

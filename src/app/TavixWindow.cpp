@@ -3,7 +3,9 @@
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 
 namespace tavix {
 
@@ -104,6 +106,46 @@ void TavixWindow::applyLocks()
             g.translate(0, delta);
         lock.control->setGeometry(g);
     }
+}
+
+QLabel *TavixWindow::addLabel(const char *name, const QString &text, QRect geometry,
+                              const QFont &font, Qt::Alignment alignment)
+{
+    auto *label = new QLabel(m_content);
+    label->setObjectName(QLatin1StringView(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setGeometry(geometry);
+    label->setFont(font);
+    label->setAlignment(alignment);
+    return label;
+}
+
+QLineEdit *TavixWindow::addField(const char *name, QRect geometry, int maxLength)
+{
+    auto *field = new QLineEdit(m_content);
+    field->setObjectName(QLatin1StringView(name));
+    field->setGeometry(geometry);
+    if (maxLength > 0)
+        field->setMaxLength(maxLength);
+    return field;
+}
+
+QPushButton *TavixWindow::addButton(const char *name, const QString &text, QRect geometry,
+                                    const QFont &font)
+{
+    auto *button = new QPushButton(text, m_content);
+    button->setObjectName(QLatin1StringView(name));
+    button->setGeometry(geometry);
+    button->setFont(font);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void TavixWindow::setTabOrderChain(const QList<QWidget *> &chain)
+{
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 int TavixWindow::menuBarHeight() const

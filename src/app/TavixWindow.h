@@ -3,6 +3,8 @@
 #include <QMainWindow>
 
 class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace tavix {
 
@@ -45,6 +47,17 @@ public:
     void lockToTopAndBottom(QWidget *control);
 
 protected:
+    // Controls placed at fixed points of the content area, named after their
+    // role so that they can be found by name.
+    // Labels show their text as plain text, whatever it holds.
+    QLabel *addLabel(const char *name, const QString &text, QRect geometry, const QFont &font,
+                     Qt::Alignment alignment);
+    QLineEdit *addField(const char *name, QRect geometry, int maxLength = 0);
+    QPushButton *addButton(const char *name, const QString &text, QRect geometry,
+                           const QFont &font);
+    // The order in which the TAB key visits the controls.
+    void setTabOrderChain(const QList<QWidget *> &chain);
+
     int menuBarHeight() const;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;

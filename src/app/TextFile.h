@@ -8,7 +8,7 @@ namespace tavix {
 
 // Decodes a data file: UTF-8 when the bytes are valid UTF-8, otherwise
 // Windows-1252, which maps every byte to a character, so nothing is lost and
-// the next save keeps the text. A leading UTF-8 byte-order mark is skipped.
+// the next save keeps the text. One leading UTF-8 byte-order mark is skipped.
 QString decodeText(QByteArrayView bytes);
 
 struct FileRead

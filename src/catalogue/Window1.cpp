@@ -9,7 +9,9 @@
 #include "app/Seams.h"
 #include "app/WindowFlow.h"
 #include "catalogue/CatalogueFile.h"
+#include "info/AboutBox.h"
 #include "info/Help.h"
+#include "info/selfTest.h"
 #include "prefs/prefModule.h"
 #include "printing/Printing.h"
 #include "records/RecordFile.h"
@@ -27,13 +29,6 @@ using namespace prefModule;
 
 namespace {
 
-QFont boldFont(const QWidget *widget)
-{
-    QFont font = widget->font();
-    font.setBold(true);
-    return font;
-}
-
 } // namespace
 
 Window1::Window1() : m_topics(new RowTableModel(CatalogueColumns, true, this))
@@ -47,33 +42,19 @@ Window1::Window1() : m_topics(new RowTableModel(CatalogueColumns, true, this))
     setContentSize(QSize(600, 280));
     setContentSizeLimits(QSize(600, 280), QSize(600, 10000));
 
-    QWidget *area = content();
+    QFont bold = font();
+    bold.setBold(true);
     const auto label = [&](const char *name, const char *text, QRect geometry) {
-        auto *l = new QLabel(QString::fromLatin1(text), area);
-        l->setObjectName(QLatin1StringView(name));
-        l->setFont(boldFont(l));
-        l->setAlignment(Qt::AlignCenter);
-        l->setGeometry(geometry);
-        return l;
+        return addLabel(name, QString::fromLatin1(text), geometry, bold, Qt::AlignCenter);
     };
     const auto field = [&](const char *name, QRect geometry, int maxLength) {
-        auto *f = new QLineEdit(area);
-        f->setObjectName(QLatin1StringView(name));
-        f->setGeometry(geometry);
-        if (maxLength > 0)
-            f->setMaxLength(maxLength);
-        return f;
+        return addField(name, geometry, maxLength);
     };
     const auto button = [&](const char *name, const char *text, QRect geometry) {
-        auto *b = new QPushButton(QString::fromLatin1(text), area);
-        b->setObjectName(QLatin1StringView(name));
-        b->setFont(boldFont(b));
-        b->setGeometry(geometry);
-        b->setAutoDefault(false);
-        return b;
+        return addButton(name, QString::fromLatin1(text), geometry, bold);
     };
 
-    LB1 = new RowListView(m_topics, area);
+    LB1 = new RowListView(m_topics, content());
     LB1->setObjectName(QStringLiteral("LB1"));
     LB1->setGeometry(20, 50, 560, 98);
     Label1 = label("Label1", "Topic", {22, 26, 110, 20});
@@ -119,11 +100,8 @@ Window1::Window1() : m_topics(new RowTableModel(CatalogueColumns, true, this))
                        static_cast<QWidget *>(MyQuit)})
         lockToBottom(w);
 
-    const QList<QWidget *> tabOrder{LB1,        TextField1, TextField2, TextField3,
-                                    TextField4, TextField5, AddTopic,   MyUpdate,
-                                    FocusHere,  UseTopic,   MyDelete,   MyQuit};
-    for (qsizetype i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    setTabOrderChain({LB1, TextField1, TextField2, TextField3, TextField4, TextField5, AddTopic,
+                      MyUpdate, FocusHere, UseTopic, MyDelete, MyQuit});
 
     connect(LB1, &RowListView::selectionChangedTo, this, [this] { LB1_Change(); });
     connect(LB1, &RowListView::rowDoubleClicked, this, [this] { LB1_DoubleClick(); });
@@ -137,7 +115,9 @@ Window1::Window1() : m_topics(new RowTableModel(CatalogueColumns, true, this))
 
 void Window1::AddMenuHandlers()
 {
+    registerMenuHandler(this, QStringLiteral("CheckforUpdateCheckNow"), &showSelfTest);
     registerMenuHandler(this, QStringLiteral("FilePrintHelp"), &printHelpAndClose);
+    registerMenuHandler(this, QStringLiteral("HelpAboutBox"), &showAboutBox);
     registerMenuHandler(this, QStringLiteral("HelpShowHelp"), [] {
         return showHelpFrom(prefModule::Window1Top, prefModule::Window1Left);
     });

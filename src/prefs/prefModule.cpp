@@ -3,6 +3,7 @@
 #include "app/DataFolder.h"
 #include "app/TextFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,6 +27,10 @@ QString prefsPath()
     return dataFilePath(QLatin1StringView(PrefsFileName));
 }
 
+// Far beyond any screen, yet small enough that a position plus a size, or a
+// cascade offset, never overflows an int.
+constexpr int GeometryLimit = 16777215;
+
 void setFromText(QStringView text, int &top, int &left, int &width, int &height)
 {
     int *targets[] = {&top, &left, &width, &height};
@@ -38,7 +43,8 @@ void setFromText(QStringView text, int &top, int &left, int &width, int &height)
         qsizetype comma = text.indexOf(u',', start);
         if (comma < 0)
             comma = text.size();
-        *targets[piece] = valueOf(text.sliced(start, comma - start));
+        *targets[piece] =
+            std::clamp(valueOf(text.sliced(start, comma - start)), -GeometryLimit, GeometryLimit);
         start = comma + 1;
     }
 }
@@ -68,15 +74,9 @@ int valueOf(QStringView text)
     return int(std::clamp(std::trunc(value), lowest, highest));
 }
 
-bool extractDirectives(const QString &path)
+void appendDirectives(QStringView text)
 {
-    if (path.isEmpty())
-        return false;
-    const FileRead read = readWholeFile(path);
-    if (read.outcome != FileRead::Read)
-        return false;
-    const QString text = decodeText(read.bytes);
-    forEachLine(QStringView(text), [](QStringView line) {
+    forEachLine(text, [](QStringView line) {
         const QChar first = line.isEmpty() ? QChar() : line.front();
         if (first != u'#' && first != u'\'')
             return false;
@@ -89,7 +89,28 @@ bool extractDirectives(const QString &path)
         }
         return true;
     });
+}
+
+bool extractDirectives(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const FileRead read = readWholeFile(path);
+    if (read.outcome != FileRead::Read)
+        return false;
+    appendDirectives(decodeText(read.bytes));
     return true;
+}
+
+void applyDirectives()
+{
+    for (qsizetype i = 1; i < gDirectives.size(); ++i) {
+        const directiveClass &d = gDirectives.at(i);
+        if (d.name.compare(u"Window1Position", Qt::CaseInsensitive) == 0)
+            setFromText(d.text, Window1Top, Window1Left, Window1Width, Window1Height);
+        else if (d.name.compare(u"Window2Position", Qt::CaseInsensitive) == 0)
+            setFromText(d.text, Window2Top, Window2Left, Window2Width, Window2Height);
+    }
 }
 
 void loadPrefs()
@@ -105,13 +126,7 @@ void loadPrefs()
         Window2Height = 400;
         return;
     }
-    for (qsizetype i = 1; i < gDirectives.size(); ++i) {
-        const directiveClass &d = gDirectives.at(i);
-        if (d.name.compare(u"Window1Position", Qt::CaseInsensitive) == 0)
-            setFromText(d.text, Window1Top, Window1Left, Window1Width, Window1Height);
-        else if (d.name.compare(u"Window2Position", Qt::CaseInsensitive) == 0)
-            setFromText(d.text, Window2Top, Window2Left, Window2Width, Window2Height);
-    }
+    applyDirectives();
 }
 
 QByteArray prefsText(const QRect &window2)

@@ -30,8 +30,15 @@ extern int Window2Height;
 // empty or the file cannot be opened; true when it was read, whatever it held.
 bool extractDirectives(const QString &path);
 
+// The two halves of loading, apart from the file: appends the directives of a
+// preferences text to gDirectives, and sets the globals from gDirectives (the
+// last directive of a window counts).
+void appendDirectives(QStringView text);
+void applyDirectives();
+
 // Fills the eight globals from the preferences file, or with the defaults
-// when there is no readable file.
+// when there is no readable file. A value beyond 16777215 either way is held
+// at that limit.
 void loadPrefs();
 
 // Writes the preferences file: the Topics window's globals and the Specific

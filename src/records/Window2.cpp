@@ -55,46 +55,29 @@ Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
     setContentSize(QSize(800, 256));
     setContentSizeLimits(QSize(MinimumWidth, MinimumHeight), QSize(MaximumWidth, MaximumHeight));
 
-    QWidget *area = content();
     QFont bold = font();
     bold.setBold(true);
     QFont fieldFont = bold;
     fieldFont.setPixelSize(12);
 
     const auto label = [&](const char *name, const char *text, QRect geometry) {
-        auto *l = new QLabel(QString::fromLatin1(text), area);
-        l->setObjectName(QLatin1StringView(name));
-        // The captions are the Topic's column names, read from the catalogue.
-        l->setTextFormat(Qt::PlainText);
-        l->setFont(bold);
-        l->setAlignment(Qt::AlignCenter);
-        l->setGeometry(geometry);
-        return l;
+        return addLabel(name, QString::fromLatin1(text), geometry, bold, Qt::AlignCenter);
     };
     const auto field = [&](const char *name, QRect geometry, int maxLength) {
-        auto *f = new QLineEdit(area);
-        f->setObjectName(QLatin1StringView(name));
-        f->setGeometry(geometry);
+        QLineEdit *f = addField(name, geometry, maxLength);
         f->setFont(fieldFont);
         f->setAlignment(Qt::AlignLeft);
-        if (maxLength > 0)
-            f->setMaxLength(maxLength);
         return f;
     };
     const auto button = [&](const char *name, const char *text, QRect geometry) {
-        auto *b = new QPushButton(QString::fromLatin1(text), area);
-        b->setObjectName(QLatin1StringView(name));
-        b->setFont(bold);
-        b->setGeometry(geometry);
-        b->setAutoDefault(false);
-        return b;
+        return addButton(name, QString::fromLatin1(text), geometry, bold);
     };
 
     Label1 = label("Label1", "Col 1", {20, 8, 189, 20});
     Label2 = label("Label2", "Col 2", {211, 8, 189, 20});
     Label3 = label("Label3", "Col 3", {401, 8, 189, 20});
     Label4 = label("Label4", "Col 4", {591, 8, 189, 20});
-    LB1 = new RowListView(m_rows, area);
+    LB1 = new RowListView(m_rows, content());
     LB1->setObjectName(QStringLiteral("LB1"));
     LB1->setGeometry(20, 28, 760, 98);
     Label5 = label("Label5", "Col 1", {18, 138, 188, 20});
@@ -103,7 +86,7 @@ Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
     Label8 = label("Label8", "Col 4", {593, 138, 187, 20});
     TextField1 = field("TextField1", {18, 158, 188, 22}, 25);
     TextField2 = field("TextField2", {210, 158, 188, 22}, 25);
-    TextField3 = new QPlainTextEdit(area);
+    TextField3 = new QPlainTextEdit(content());
     TextField3->setObjectName(QStringLiteral("TextField3"));
     TextField3->setGeometry(402, 158, 188, 66);
     TextField3->setFont(fieldFont);
@@ -144,10 +127,8 @@ Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
                                                        MyUpdate, MyDelete, ShowTopics, Label9})
         lockToBottom(w);
 
-    const QList<QWidget *> tabOrder{LB1,    TextField1, TextField2, TextField3, TextField4,
-                                    AddRow, MyUpdate,   MyDelete,   FocusHere,  ShowTopics};
-    for (qsizetype i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    setTabOrderChain({LB1, TextField1, TextField2, TextField3, TextField4, AddRow, MyUpdate,
+                      MyDelete, FocusHere, ShowTopics});
 
     connect(LB1, &RowListView::selectionChangedTo, this, [this] { LB1_Change(); });
     connect(AddRow, &QPushButton::clicked, this, [this] { AddRow_Action(); });

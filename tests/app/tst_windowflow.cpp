@@ -2,7 +2,9 @@
 
 #include "app/MenuBars.h"
 #include "app/Quit.h"
+#include "info/AboutBox.h"
 #include "info/Help.h"
+#include "info/selfTest.h"
 
 using namespace tavix;
 
@@ -146,8 +148,14 @@ void tst_WindowFlow::menuCommandsReachTheirWindow()
     WindowFixture f;
     f.folder.write("tavixtopics.txt", Catalogue);
     Window1 *w1 = f.start("#Window1Position 100,110,600,280\n#Window2Position 300,310,800,400\n");
-    QVERIFY(menuItem(w1, "HelpAboutBox"));
     QVERIFY(menuItem(w1, "FilePrintHelp"));
+    QVERIFY(dispatchMenuCommand(w1, "HelpAboutBox"));
+    QVERIFY(AboutBox::existing());
+    // "Check Now" reports the command as not handled, as the program always has.
+    QVERIFY(!dispatchMenuCommand(w1, "CheckforUpdateCheckNow"));
+    QVERIFY(selfTest::existing());
+    delete AboutBox::existing();
+    delete selfTest::existing();
     QVERIFY(dispatchMenuCommand(w1, "HelpShowHelp"));
     QVERIFY(Help::existing());
     QCOMPARE(QPoint(Help::existing()->Left(), Help::existing()->Top()), QPoint(130, 120));

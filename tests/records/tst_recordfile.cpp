@@ -125,7 +125,7 @@ void tst_RecordFile::unusableNameTouchesNoFile()
     folder.write(u"tavix.txt"_qs, "#Window1Position 1,2,3,4\n");
     RowTable rows(RecordColumns);
     rows.appendRow(QStringList{"evil"});
-    for (const QString name : {u"tavixtopics"_qs, u"TAVIX"_qs, u"../escape"_qs, QString()}) {
+    for (const QString &name : {u"tavixtopics"_qs, u"TAVIX"_qs, u"../escape"_qs, QString()}) {
         QCOMPARE(saveRecords(name, rows), QString());
         QCOMPARE(loadRecords(name).rowCount(), 0);
     }

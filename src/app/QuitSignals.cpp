@@ -1,0 +1,102 @@
+#include "app/QuitSignals.h"
+
+#include "app/Quit.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tavix {
+
+namespace {
+
+constexpr int QuitOnSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Written only before the handlers are installed, read by them.
+int g_wakeFds[2] = {-1, -1};
+
+std::function<void()> g_onQuit;
+bool g_quitRequested = false;
+
+// Runs inside the signal: only async-signal-safe calls, errno kept.
+extern "C" void onQuitSignal(int signalNumber)
+{
+    const int savedErrno = errno;
+    const char byte = char(signalNumber);
+    // The pipe does not block: when it is full a quit is pending anyway.
+    [[maybe_unused]] const ssize_t written = ::write(g_wakeFds[1], &byte, 1);
+    errno = savedErrno;
+}
+
+void requestQuit()
+{
+    if (g_quitRequested)
+        return;
+    g_quitRequested = true;
+    if (g_onQuit)
+        g_onQuit();
+    else
+        quitApplication();
+}
+
+void drainWakePipe()
+{
+    char buffer[64];
+    while (::read(g_wakeFds[0], buffer, sizeof buffer) > 0) {
+    }
+}
+
+QString errorText(const char *what)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1StringView(what),
+                                        QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+QString installOnce()
+{
+    if (::pipe2(g_wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return errorText("pipe2");
+
+    auto *notifier =
+        new QSocketNotifier(g_wakeFds[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        drainWakePipe();
+        requestQuit();
+    });
+
+    // The desktop asks a program to save before the session ends; Quit is
+    // what saves everything here.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, notifier,
+                         [](QSessionManager &) { requestQuit(); });
+    }
+
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signalNumber : QuitOnSignals) {
+        if (::sigaction(signalNumber, &action, nullptr) != 0)
+            return errorText("sigaction");
+    }
+    return {};
+}
+
+} // namespace
+
+QString QuitSignals::install(std::function<void()> onQuit)
+{
+    Q_ASSERT(QCoreApplication::instance());
+    g_onQuit = std::move(onQuit);
+    g_quitRequested = false;
+    static const QString installError = installOnce();
+    return installError;
+}
+
+} // namespace tavix

@@ -1,0 +1,97 @@
+#include "info/AboutBox.h"
+
+#include "BuildInfo.h"
+#include "app/Seams.h"
+#include "catalogue/Window1.h"
+#include "info/FixedControls.h"
+#include "prefs/prefModule.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+namespace tavix {
+
+AboutBox::AboutBox()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("About..."));
+    makeFixedSizeWindow(this, QSize(264, 258));
+
+    Label1 = addLabel("Label1", QStringLiteral("Tavix"), QRect(20, 20, 224, 45),
+                      arialFont(30, true), Qt::AlignCenter);
+    Label3 = addLabel("Label3", QStringLiteral("Version:"), QRect(82, 60, 56, 20),
+                      arialFont(12, true), Qt::AlignLeft | Qt::AlignVCenter);
+    Label4 = addLabel("Label4", QString(), QRect(121, 60, 61, 20), arialFont(12, true),
+                      Qt::AlignRight | Qt::AlignVCenter);
+    Label4_Open();
+    Label2 =
+        addLabel("Label2",
+                 QStringLiteral("Developed by\nMarta Lindqvist\n\nSr. Beta Tester\nOren Halvorsen"),
+                 QRect(80, 86, 104, 87), QApplication::font(), Qt::AlignHCenter | Qt::AlignTop);
+
+    PushButton1 = addButton("PushButton1", QStringLiteral("Email Author"), QRect(72, 180, 120, 21),
+                            boldSystemFont());
+    connect(PushButton1, &QPushButton::clicked, this, &AboutBox::PushButton1_Action);
+    PushButton2 = addButton("PushButton2", QStringLiteral("Visit Web Site"),
+                            QRect(72, 217, 120, 21), boldSystemFont());
+    connect(PushButton2, &QPushButton::clicked, this, &AboutBox::PushButton2_Action);
+}
+
+void AboutBox::Event_Open()
+{
+    using namespace prefModule;
+    if (Window2Top < Window1Top)
+        cascadeFromTopicsWindow();
+    else
+        cascade(Window2Top, Window2Top, Window2Left);
+}
+
+void AboutBox::cascadeFromTopicsWindow()
+{
+    // The stored top decides whether the box fits; the window as it stands now
+    // gives the place. Without a Topics window the stored place stands in.
+    const Window1 *topics = Window1::existing();
+    cascade(prefModule::Window1Top, topics ? topics->Top() : prefModule::Window1Top,
+            topics ? topics->Left() : prefModule::Window1Left);
+}
+
+void AboutBox::cascade(int referenceTop, int top, int left)
+{
+    const int available = seams::screen().availableHeight();
+    const int height = Height();
+    if (available < height + referenceTop) {
+        setTop(available - height - 20);
+        return;
+    }
+    setTop(top + 20);
+    setLeft(left + 20);
+}
+
+void AboutBox::Label4_Open()
+{
+    Label4->setText(QString::fromUtf8(build::LongVersion));
+}
+
+void AboutBox::PushButton1_Action()
+{
+    seams::urls().openUrl(QUrl(QStringLiteral("mailto:") + QString::fromUtf8(build::AuthorEmail)));
+}
+
+void AboutBox::PushButton2_Action()
+{
+    seams::urls().openUrl(QUrl(QString::fromUtf8(build::WebSite)));
+}
+
+bool showAboutBox()
+{
+    AboutBox *box = AboutBox::instance();
+    box->cascadeFromTopicsWindow();
+    box->show();
+    box->raise();
+    box->activateWindow();
+    return true;
+}
+
+} // namespace tavix

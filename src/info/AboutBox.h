@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/ImplicitInstance.h"
+#include "app/TavixWindow.h"
+
+class QLabel;
+class QPushButton;
+
+namespace tavix {
+
+// The product name, the running version, the credits, and ways to reach the
+// author and the publisher's web site.
+class AboutBox final : public TavixWindow, public ImplicitInstance<AboutBox>
+{
+    Q_OBJECT
+
+public:
+    AboutBox();
+    // Places the box beside the Topics window when the Specific Topic window's
+    // stored top is above the Topics window's, else beside the Specific Topic
+    // window's stored place.
+    void Event_Open();
+
+    void Label4_Open();
+    void PushButton1_Action();
+    void PushButton2_Action();
+
+    // Puts the box 20 points below and right of the Topics window as it stands
+    // now, or lifts it to end 20 points above the bottom of the usable screen
+    // when it would not fit below the Topics window's stored top.
+    void cascadeFromTopicsWindow();
+
+private:
+    // Top at top + 20 and left at left + 20, unless the box, put at the
+    // reference top, would reach below the usable screen: then it is lifted to
+    // end 20 points above the bottom and keeps its left.
+    void cascade(int referenceTop, int top, int left);
+
+    QLabel *Label1;
+    QLabel *Label3;
+    QLabel *Label4;
+    QLabel *Label2;
+    QPushButton *PushButton1;
+    QPushButton *PushButton2;
+};
+
+// The "About..." command: opens the About box beside the Topics window and
+// brings it to the front. True: the command is handled.
+bool showAboutBox();
+
+} // namespace tavix

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "printing/PrintSurface.h"
+
+#include <QSize>
+
+#include <memory>
+
+namespace tavix {
+
+// The print dialog, the one modal edge of printing. The application uses
+// Qt's; a test installs a scripted one.
+class PrinterDialog
+{
+public:
+    virtual ~PrinterDialog() = default;
+    // Asks the user for a printer; a surface that prints there, or nullptr
+    // when the user cancelled (or the printer would not start).
+    virtual std::unique_ptr<PrintSurface> open() = 0;
+};
+
+namespace seams {
+PrinterDialog &printerDialog();
+// Replaces the dialog (the caller keeps ownership); nullptr goes back to Qt's.
+void setPrinterDialog(PrinterDialog *fake);
+} // namespace seams
+
+// The platform's print dialog with its default settings and no parent window.
+std::unique_ptr<PrintSurface> OpenPrinterDialog();
+
+// Width and height in points of the default page, portrait, whatever paper the
+// user later picks in the dialog.
+QSize defaultPageSetupSize();
+
+} // namespace tavix

@@ -1,0 +1,154 @@
+// Whatever a data file holds, what is read from it, saved and read again is
+// what was read the first time. The inputs are the fuzzers' seeds and
+// findings (fuzz/corpus) and a few cases named after the faults they caught.
+#include "catalogue/CatalogueFile.h"
+#include "prefs/prefModule.h"
+#include "records/RecordFile.h"
+
+#include "TestDataFolder.h"
+
+#include <QDirIterator>
+#include <QtTest>
+
+using namespace tavix;
+
+namespace {
+
+QList<QStringList> rowsOf(const RowTable &table)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < table.rowCount(); ++r)
+        rows.append(table.rowTexts(r));
+    return rows;
+}
+
+QList<int> loadedPrefs()
+{
+    using namespace prefModule;
+    gDirectives = {directiveClass{}};
+    Window1Top = Window1Left = Window1Width = Window1Height = 0;
+    Window2Top = Window2Left = Window2Width = Window2Height = 0;
+    loadPrefs();
+    return {Window1Top, Window1Left, Window1Width, Window1Height,
+            Window2Top, Window2Left, Window2Width, Window2Height};
+}
+
+void addCorpusRows(const QString &target)
+{
+    QDirIterator it(QStringLiteral(TAVIX_FUZZ_CORPUS "/") + target, QDir::Files);
+    int count = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        QTest::newRow(qPrintable(target + u'/' + it.fileName())) << file.readAll();
+        ++count;
+    }
+    QVERIFY2(count > 0, qPrintable("no seed files found for " + target));
+}
+
+} // namespace
+
+class tst_RoundTrip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void catalogue_data();
+    void catalogue();
+    void records_data() { catalogue_data(); }
+    void records();
+    void secondByteOrderMarkIsText();
+    void prefs_data();
+    void prefs();
+    void hugeWindowValuesAreHeld();
+};
+
+void tst_RoundTrip::catalogue_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    addCorpusRows(u"fuzz_catalogue"_qs);
+    addCorpusRows(u"fuzz_records"_qs);
+    QTest::newRow("first row begins with U+FEFF after an empty line")
+        << QByteArray("\r\xEF\xBB\xBF\t\r\r\0= C", 11);
+    QTest::newRow("two marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFname\tx\n");
+}
+
+void tst_RoundTrip::catalogue()
+{
+    QFETCH(QByteArray, file);
+    TestDataFolder folder;
+    folder.write(u"tavixtopics.txt"_qs, file);
+
+    const RowTable first = loadCatalogue();
+    QCOMPARE(saveCatalogue(first), QString());
+    const QByteArray saved = folder.read(u"tavixtopics.txt"_qs);
+    const RowTable again = loadCatalogue();
+    QCOMPARE(rowsOf(again), rowsOf(first));
+    QCOMPARE(saveCatalogue(again), QString());
+    QCOMPARE(folder.read(u"tavixtopics.txt"_qs), saved);
+}
+
+void tst_RoundTrip::records()
+{
+    QFETCH(QByteArray, file);
+    TestDataFolder folder;
+    folder.write(u"Doctors.txt"_qs, file);
+
+    const RowTable first = loadRecords(u"Doctors"_qs);
+    QCOMPARE(saveRecords(u"Doctors"_qs, first), QString());
+    const QByteArray saved = folder.read(u"Doctors.txt"_qs);
+    const RowTable again = loadRecords(u"Doctors"_qs);
+    QCOMPARE(rowsOf(again), rowsOf(first));
+    QCOMPARE(saveRecords(u"Doctors"_qs, again), QString());
+    QCOMPARE(folder.read(u"Doctors.txt"_qs), saved);
+}
+
+// Only the first mark of a file is a byte-order mark; a cell that begins with
+// U+FEFF keeps it through a save.
+void tst_RoundTrip::secondByteOrderMarkIsText()
+{
+    TestDataFolder folder;
+    folder.write(u"Doctors.txt"_qs, "\xEF\xBB\xBF\xEF\xBB\xBFname\tx\n");
+    const RowTable rows = loadRecords(u"Doctors"_qs);
+    QCOMPARE(rowsOf(rows), (QList<QStringList>{{u"\uFEFFname"_qs, "x", "", ""}}));
+
+    RowTable typed(RecordColumns);
+    typed.appendRow(QStringList{u"\uFEFFzero width"_qs, "b"});
+    QCOMPARE(saveRecords(u"Doctors"_qs, typed), QString());
+    QCOMPARE(folder.read(u"Doctors.txt"_qs),
+             QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFzero width\tb\t\t\t\n"));
+    QCOMPARE(loadRecords(u"Doctors"_qs).cellText(0, 0), u"\uFEFFzero width"_qs);
+}
+
+void tst_RoundTrip::prefs_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    addCorpusRows(u"fuzz_prefs"_qs);
+}
+
+void tst_RoundTrip::prefs()
+{
+    using namespace prefModule;
+    QFETCH(QByteArray, file);
+    TestDataFolder folder;
+    folder.write(u"tavix.txt"_qs, file);
+
+    const QList<int> first = loadedPrefs();
+    QCOMPARE(savePrefs(QRect(Window2Left, Window2Top, Window2Width, Window2Height)), QString());
+    QCOMPARE(loadedPrefs(), first);
+}
+
+// Values a hand-edited file can hold but no screen can: held where a position
+// plus a size still fits an int.
+void tst_RoundTrip::hugeWindowValuesAreHeld()
+{
+    TestDataFolder folder;
+    folder.write(u"tavix.txt"_qs, "#Window1Position 99999999999,-99999999999,2147483647,-5\n"
+                                  "#Window2Position 16777216,-16777216,16777215,12\n");
+    QCOMPARE(loadedPrefs(),
+             (QList<int>{16777215, -16777215, 16777215, -5, 16777215, -16777215, 16777215, 12}));
+}
+
+QTEST_GUILESS_MAIN(tst_RoundTrip)
+#include "tst_roundtrip.moc"
