@@ -52,6 +52,8 @@ updateWindow::updateWindow()
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
+    // Screen readers announce the bar by what it waits for.
+    nameAfterLabel(ProgressBar1, Label1);
 
     PushButton1 = addButton("PushButton1", QStringLiteral("Cancel"), QRect(208, 80, 72, 20),
                             QApplication::font());

@@ -1,7 +1,12 @@
 #include "WindowFixture.h"
+#include "update/LocalHttpServer.h"
 
+#include "BuildInfo.h"
 #include "app/MenuBars.h"
+#include "info/AboutBox.h"
 #include "info/Help.h"
+#include "info/selfTest.h"
+#include "update/updateWindow.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -48,8 +53,9 @@ QHash<QString, Exposed> exposedControls(TavixWindow *window)
     return found;
 }
 
-// The Topics window, or the Specific Topic window of the first Topic, or the
-// Help window, each active so that keys and shortcuts reach it.
+// The Topics window, or the Specific Topic window of the first Topic, or one
+// of the windows opened from the menus, each active so that keys and shortcuts
+// reach it.
 TavixWindow *openWindow(WindowFixture &f, const QString &which)
 {
     f.folder.write("tavixtopics.txt", Catalogue);
@@ -64,6 +70,14 @@ TavixWindow *openWindow(WindowFixture &f, const QString &which)
         window = Window2::existing();
     } else if (which == "Help") {
         window = Help::instance();
+    } else if (which == "AboutBox") {
+        showAboutBox();
+        window = AboutBox::existing();
+    } else if (which == "selfTest") {
+        showSelfTest();
+        window = selfTest::existing();
+    } else if (which == "updateWindow") {
+        window = updateWindow::instance();
     }
     window->activateWindow();
     return QTest::qWaitForWindowActive(window) ? window : nullptr;
@@ -96,6 +110,8 @@ class tst_Accessibility : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void everyControlIsNamed_data();
     void everyControlIsNamed();
     void namesFollowTheTopic();
@@ -111,7 +127,25 @@ private slots:
     void menuCommandFromTheKeyboard();
     void textFitsItsControl_data();
     void textFitsItsControl();
+
+private:
+    // The update check waits on it for as long as a test looks at the window.
+    LocalHttpServer m_silentServer;
 };
+
+void tst_Accessibility::initTestCase()
+{
+    m_silentServer.stall();
+    updateWindow::setDescriptorUrl(m_silentServer.url());
+}
+
+void tst_Accessibility::cleanup()
+{
+    delete updateWindow::existing();
+    delete selfTest::existing();
+    delete AboutBox::existing();
+    delete Help::existing();
+}
 
 void tst_Accessibility::everyControlIsNamed_data()
 {
@@ -141,6 +175,24 @@ void tst_Accessibility::everyControlIsNamed_data()
                                  << QStringList{"TextArea1=Tavix Help",
                                                 "PushButton1=Show Selection"}
                                  << false;
+    const QString credits = "Developed by\nMarta Lindqvist\n\nSr. Beta Tester\nOren Halvorsen";
+    QTest::newRow("About box") << "AboutBox" << QStringList{"Label1=Tavix",
+                                                            "Label3=Version:",
+                                                            "Label4=" + QString(build::LongVersion),
+                                                            "Label2=" + credits,
+                                                            "PushButton1=Email Author",
+                                                            "PushButton2=Visit Web Site"}
+                               << false;
+    QTest::newRow("Self Test") << "selfTest"
+                               << QStringList{"Label1=Version:",
+                                              "Label2=" + QString(build::LongVersion),
+                                              "PushButton1=Check for Updates"}
+                               << false;
+    QTest::newRow("Update") << "updateWindow"
+                            << QStringList{"Label1=Checking for update...",
+                                           "ProgressBar1=Checking for update...",
+                                           "PushButton1=Cancel"}
+                            << false;
 }
 
 void tst_Accessibility::everyControlIsNamed()
@@ -219,6 +271,7 @@ void tst_Accessibility::tabWalksTheDesignedOrder_data()
         << QStringList{"LB1",    "TextField1", "TextField2", "TextField3", "TextField4",
                        "AddRow", "MyUpdate",   "MyDelete",   "FocusHere",  "ShowTopics"};
     QTest::newRow("Help window") << "Help" << QStringList{"TextArea1", "PushButton1"};
+    QTest::newRow("About box") << "AboutBox" << QStringList{"PushButton1", "PushButton2"};
 }
 
 void tst_Accessibility::tabWalksTheDesignedOrder()
@@ -250,7 +303,7 @@ void tst_Accessibility::buttonsPressWithSpace_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("outcome"); // the message shown or the address opened
 
     // With nothing selected and nothing typed, each button answers with its refusal.
     QTest::newRow("Add Topic") << "Window1"
@@ -283,7 +336,7 @@ void tst_Accessibility::buttonsPressWithSpace()
 {
     QFETCH(QString, window);
     QFETCH(QString, button);
-    QFETCH(QString, message);
+    QFETCH(QString, outcome);
 
     WindowFixture f;
     TavixWindow *w = openWindow(f, window);
@@ -293,7 +346,10 @@ void tst_Accessibility::buttonsPressWithSpace()
     QCOMPARE(focused(w), pushButton);
     f.fakes.messages.clear();
     press(w, Qt::Key_Space);
-    QCOMPARE(f.fakes.messages, QStringList{message});
+    QStringList outcomes = f.fakes.messages;
+    for (const QUrl &url : std::as_const(f.fakes.openedUrls))
+        outcomes.append(url.toString());
+    QCOMPARE(outcomes, QStringList{outcome});
 }
 
 void tst_Accessibility::listsMoveWithArrowKeys_data()
@@ -474,6 +530,9 @@ void tst_Accessibility::textFitsItsControl_data()
     QTest::newRow("Topics window") << "Window1";
     QTest::newRow("Specific Topic window") << "Window2";
     QTest::newRow("Help window") << "Help";
+    QTest::newRow("About box") << "AboutBox";
+    QTest::newRow("Self Test") << "selfTest";
+    QTest::newRow("Update") << "updateWindow";
 }
 
 // Also run at twice the scale (QT_SCALE_FACTOR=2), where fonts are rendered
@@ -487,9 +546,10 @@ void tst_Accessibility::textFitsItsControl()
     QVERIFY(w);
 
     for (const QLabel *label : w->content()->findChildren<QLabel *>()) {
-        const QRect needed = label->fontMetrics().boundingRect(label->text());
-        QVERIFY2(needed.width() <= label->contentsRect().width() &&
-                     label->fontMetrics().height() <= label->contentsRect().height(),
+        const QRect room = label->contentsRect();
+        const QSize needed =
+            label->fontMetrics().boundingRect(room, int(label->alignment()), label->text()).size();
+        QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
                  qPrintable(label->objectName() + " cuts off its text"));
     }
     for (const QPushButton *button : w->content()->findChildren<QPushButton *>()) {
@@ -506,7 +566,8 @@ void tst_Accessibility::textFitsItsControl()
         QVERIFY2(field->minimumSizeHint().height() <= field->height(),
                  qPrintable(field->objectName() + " is too low for its font"));
     }
-    QVERIFY(w->menuWidget()->sizeHint().width() <= w->width());
+    if (w->menuWidget())
+        QVERIFY(w->menuWidget()->sizeHint().width() <= w->width());
 }
 
 QTEST_MAIN(tst_Accessibility)
