@@ -7,10 +7,13 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace tavix {
 
@@ -117,11 +120,27 @@ QAction *findItem(const QList<QAction *> &topLevel, const QString &name)
     return nullptr;
 }
 
-// The window an item was chosen in: menus are opened, and shortcuts fire,
-// only in the active window. Null when that window does not show the item.
+// The window whose menu bar opened the menu now showing. The menus are shared,
+// so the menu itself cannot tell; and the window need not be the active one
+// (a click into a bar does not always activate its window first).
+QPointer<QWidget> s_openedIn;
+
+QWidget *windowOpening(const QMenu *menu)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        const auto *window = qobject_cast<const QMainWindow *>(widget);
+        const auto *bar = window ? qobject_cast<const QMenuBar *>(window->menuWidget()) : nullptr;
+        if (bar && bar->activeAction() == menu->menuAction())
+            return widget;
+    }
+    return QApplication::activeWindow();
+}
+
+// The window an item was chosen in: the one whose bar opened its menu, or for
+// a shortcut the active window. Null when that window does not show the item.
 QWidget *choosingWindow(const QAction *item)
 {
-    QWidget *window = QApplication::activeWindow();
+    QWidget *window = s_openedIn ? s_openedIn.data() : QApplication::activeWindow();
     return menuItem(window, item->objectName()) == item ? window : nullptr;
 }
 
@@ -171,7 +190,13 @@ QMenu *MenuBar::addMenu(const QString &name, const QString &caption)
     menu->setObjectName(name);
     menu->menuAction()->setObjectName(name);
     menu->menuAction()->setMenuRole(QAction::NoRole);
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] { aboutToShow(menu); });
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        s_openedIn = windowOpening(menu);
+        aboutToShow(menu);
+    });
+    // The chosen item fires after its menu has hidden, in the same call.
+    connect(menu, &QMenu::aboutToHide, this,
+            [] { QTimer::singleShot(0, qApp, [] { s_openedIn = nullptr; }); });
     m_menus.append(menu);
     return menu;
 }

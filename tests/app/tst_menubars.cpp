@@ -141,6 +141,7 @@ private slots:
     void itemsOfEachBar();
     void barsAreSharedBetweenWindows();
     void chosenItemReachesTheWindowItWasChosenIn();
+    void mouseChoiceReachesItsWindow_data();
     void mouseChoiceReachesItsWindow();
     void shortcutReachesTheWindowItIsPressedIn();
     void unregisteredNameDoesNothing();
@@ -269,15 +270,29 @@ void tst_MenuBars::chosenItemReachesTheWindowItWasChosenIn()
     QCOMPARE(calls.last(), "one: FilePrintHelp");
 }
 
+void tst_MenuBars::mouseChoiceReachesItsWindow_data()
+{
+    QTest::addColumn<bool>("inActiveWindow");
+    QTest::newRow("active window") << true;
+    // A click into a bar does not always activate its window first.
+    QTest::newRow("inactive window") << false;
+}
+
 void tst_MenuBars::mouseChoiceReachesItsWindow()
 {
+    QFETCH(bool, inActiveWindow);
     QStringList calls;
     TestWindow one(MenuBar1::instance(), "one");
     TestWindow two(MenuBar1::instance(), "two");
     one.handle("HelpShowHelp", &calls);
     two.handle("HelpShowHelp", &calls);
-    QVERIFY(one.activate());
-    QVERIFY(two.activate());
+    if (inActiveWindow) {
+        QVERIFY(one.activate());
+        QVERIFY(two.activate());
+    } else {
+        QVERIFY(two.activate());
+        QVERIFY(one.activate());
+    }
 
     QMenuBar *bar = barOf(two.window);
     QAction *helpMenu = menuItem(&two.window, "HelpMenu");
