@@ -414,6 +414,9 @@ void tst_BadInput::runWindows(const QString &badFile, Kind kind)
     if (badFile == CatalogueName && kind == LongLine) {
         QCOMPARE(topics.size(), 1);
         QCOMPARE(topics[0][0].size(), LongLineBytes + 5);
+        // Only the start is laid out: the whole would hold the window for minutes.
+        const QString shown = w1->LB1->model()->index(0, 0).data().toString();
+        QVERIFY2(shown.startsWith(u"Huge xxx") && shown.size() <= 1000, "the list shows it all");
     } else if (badFile == CatalogueName && (kind == Garbage || kind == NulBytes)) {
         QCOMPARE(topics.mid(0, 2), goodTopics);
     } else if (badFile == CatalogueName && kind == CrOnly) {
