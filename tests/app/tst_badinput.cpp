@@ -3,6 +3,7 @@
 // files hold everything it read while those it could not read are left as
 // they were. Each case runs twice: the real program, then the windows in this
 // process with scripted message boxes.
+#include "ProgramRun.h"
 #include "WindowFixture.h"
 
 #include "app/App.h"
@@ -11,7 +12,6 @@
 #include "catalogue/CatalogueFile.h"
 #include "records/RecordFile.h"
 
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -354,37 +354,8 @@ void tst_BadInput::startsKeepsAndTells()
 // files it could not save.
 void tst_BadInput::runProgram(const TestDataFolder &folder, const QStringList &unsaved)
 {
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.configPath());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(TAVIX_BINARY), {});
-    QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
     QString output;
-    const auto readOutput = [&] {
-        output += QString::fromLocal8Bit(program.readAll());
-        return output;
-    };
-
-    const bool endedEarly = program.waitForFinished(2000);
-    QVERIFY2(!endedEarly, qPrintable(QStringLiteral("ended by itself with %1: %2")
-                                         .arg(program.exitCode())
-                                         .arg(readOutput())));
-    program.terminate();
-    const bool ended = program.waitForFinished(30000);
-    if (!ended) {
-        program.kill();
-        program.waitForFinished(10000);
-    }
-    QVERIFY2(ended, qPrintable(u"did not end on SIGTERM: "_qs + readOutput()));
-    QVERIFY2(program.exitStatus() == QProcess::NormalExit,
-             qPrintable(u"crashed on SIGTERM: "_qs + readOutput()));
-    QVERIFY2(
-        program.exitCode() == 0,
-        qPrintable(QStringLiteral("exit code %1: %2").arg(program.exitCode()).arg(readOutput())));
-    readOutput();
+    runProgramUntilSigterm(folder, output);
     for (const QString &name : unsaved) {
         QVERIFY2(countMessages({output}, u"could not be saved"_qs, name) == 1,
                  qPrintable(name + " was not reported as unsaved:\n" + output));

@@ -1,12 +1,12 @@
 // Ending the program by a signal saves what the user typed exactly as the
 // Quit command does: the same catalogue, the same rows of the open Topic, the
 // same preferences, byte for byte.
+#include "ProgramRun.h"
 #include "WindowFixture.h"
 
 #include "app/App.h"
 #include "app/QuitSignals.h"
 
-#include <QProcess>
 #include <QTimer>
 
 #include <csignal>
@@ -189,22 +189,10 @@ void tst_QuitSave::programSavesAsQuitOnSigterm()
     TestDataFolder folder;
     folder.write(u"tavixtopics.txt"_qs, catalogue);
     folder.write(u"tavix.txt"_qs, prefs);
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.configPath());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(TAVIX_BINARY), {});
-    QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
-    QVERIFY2(!program.waitForFinished(2000), "the program ended by itself");
-    program.terminate();
-    const bool ended = program.waitForFinished(30000);
-    if (!ended)
-        program.kill();
-    QVERIFY2(ended, "the program did not end on SIGTERM");
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
+    QString output;
+    runProgramUntilSigterm(folder, output);
+    if (QTest::currentTestFailed())
+        return;
 
     Saved bySigterm = savedIn(folder);
     // The running program's lock is gone with it; the Quit button wrote none.
