@@ -11,7 +11,7 @@ namespace tavix::fuzz {
 // Stops the run with a finding: libFuzzer keeps the input that led here.
 [[noreturn]] inline void fail(const char *what)
 {
-    std::fprintf(stderr, "round trip broken: %s\n", what);
+    std::fprintf(stderr, "property broken: %s\n", what);
     std::abort();
 }
 

@@ -1,9 +1,12 @@
 #include "app/Quit.h"
 
 #include "app/TavixWindow.h"
+#include "records/Window2.h"
 
 #include <QApplication>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace tavix {
 
@@ -21,6 +24,12 @@ void quitApplication(int exitCode)
         if (auto *window = qobject_cast<TavixWindow *>(widget))
             windows.append(window);
     }
+    // The Specific Topic window closes last: the other windows' saves of the
+    // preferences read its size, and once it is closed they would write the
+    // size it opened with. topLevelWidgets() has no order of its own.
+    std::stable_partition(windows.begin(), windows.end(), [](const QPointer<TavixWindow> &w) {
+        return !qobject_cast<Window2 *>(w.data());
+    });
     for (const QPointer<TavixWindow> &window : std::as_const(windows)) {
         if (window)
             window->close();

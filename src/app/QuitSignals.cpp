@@ -1,6 +1,7 @@
 #include "app/QuitSignals.h"
 
 #include "app/Quit.h"
+#include "app/Seams.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -39,6 +40,7 @@ void requestQuit()
     if (g_quitRequested)
         return;
     g_quitRequested = true;
+    seams::setUnattended(true);
     if (g_onQuit)
         g_onQuit();
     else
@@ -95,6 +97,7 @@ QString QuitSignals::install(std::function<void()> onQuit)
     Q_ASSERT(QCoreApplication::instance());
     g_onQuit = std::move(onQuit);
     g_quitRequested = false;
+    seams::setUnattended(false);
     static const QString installError = installOnce();
     return installError;
 }

@@ -9,14 +9,16 @@ namespace tavix {
 // Ends the program the way Quit does, saving everything, when the system asks
 // it to: SIGTERM, SIGINT, SIGHUP, or the desktop's logout. The signal handler
 // only writes a byte to a pipe; the quit itself runs on the GUI thread once
-// the event loop reads that byte.
+// the event loop reads that byte. From then on message boxes do not wait for
+// a click (seams::setUnattended), so no box holds up the saves.
 class QuitSignals final
 {
 public:
     // Call once the application object exists. onQuit runs on the GUI thread
     // for the first request only (later ones come while it is quitting);
-    // empty means quitApplication(). Calling again replaces onQuit and lets
-    // the next request through. Returns an error text, empty on success.
+    // empty means quitApplication(). Calling again replaces onQuit, lets the
+    // next request through and makes boxes wait for clicks again. Returns an
+    // error text, empty on success.
     static QString install(std::function<void()> onQuit = {});
 };
 

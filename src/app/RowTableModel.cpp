@@ -8,6 +8,7 @@ namespace tavix {
 namespace {
 // A dragged row travels as its index within this list only.
 constexpr char RowMimeType[] = "application/x-tavix-row";
+constexpr qsizetype ShownCellLength = 1000;
 } // namespace
 
 RowTableModel::RowTableModel(int columnCount, bool rowsCanBeDragged, QObject *parent)
@@ -73,7 +74,15 @@ QVariant RowTableModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() ||
         (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole))
         return {};
-    return m_rows.cellText(index.row(), index.column());
+    // Laying out a cell of megabytes would hold the window for minutes at
+    // every paint; no list column shows more than the start of it.
+    QStringView text = m_rows.cell(index.row(), index.column());
+    if (text.size() > ShownCellLength) {
+        text.truncate(ShownCellLength);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    return text.toString();
 }
 
 QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int role) const

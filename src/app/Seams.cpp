@@ -1,6 +1,7 @@
 #include "app/Seams.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -10,11 +11,17 @@ namespace tavix {
 
 namespace {
 
+bool s_unattended = false;
+
 class QtMessageBoxes final : public MessageBoxes
 {
 public:
     void message(const QString &text) override
     {
+        if (s_unattended) {
+            qWarning().noquote() << text;
+            return;
+        }
         QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok,
                         QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
@@ -23,6 +30,10 @@ public:
 
     bool confirm(const QString &text) override
     {
+        if (s_unattended) {
+            qWarning().noquote() << text;
+            return false;
+        }
         QMessageBox box(QMessageBox::Warning, QString(), text,
                         QMessageBox::Ok | QMessageBox::Cancel, QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
@@ -104,6 +115,10 @@ void setScreen(ScreenInfo *fake)
 void setUrls(UrlOpener *fake)
 {
     s_urls = fake ? fake : &s_qtUrls;
+}
+void setUnattended(bool unattended)
+{
+    s_unattended = unattended;
 }
 } // namespace seams
 

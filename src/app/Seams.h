@@ -57,6 +57,12 @@ void setMessageBoxes(MessageBoxes *fake);
 void setKeyboard(KeyboardState *fake);
 void setScreen(ScreenInfo *fake);
 void setUrls(UrlOpener *fake);
+
+// While the system ends the program (a signal, the desktop's logout) nobody
+// answers a box, and a box waiting for a click would hold up every save after
+// it until the program is killed. Then the Qt-backed boxes write their text
+// to the error output instead, and a question gets Cancel.
+void setUnattended(bool unattended);
 } // namespace seams
 
 } // namespace tavix

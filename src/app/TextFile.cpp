@@ -62,6 +62,12 @@ FileRead readWholeFile(const QString &path)
         result.error = tr("%1 is a folder, not a file.").arg(path);
         return result;
     }
+    // Opening a named pipe waits for a writer, and a device may never end.
+    if (info.exists() && !info.isFile()) {
+        result.outcome = FileRead::Failed;
+        result.error = tr("%1 is not an ordinary file.").arg(path);
+        return result;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         result.outcome = FileRead::Failed;
@@ -86,6 +92,9 @@ QString writeFileAtomically(const QString &path, QByteArrayView bytes)
         return tr("The folder %1 could not be created.").arg(info.absolutePath());
     if (info.isDir())
         return tr("%1 is a folder, not a file.").arg(path);
+    // The save would put a file in place of the pipe or device.
+    if (info.exists() && !info.isFile())
+        return tr("%1 is not an ordinary file.").arg(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();

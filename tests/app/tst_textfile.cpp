@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tavix;
@@ -22,6 +23,7 @@ private slots:
     void readOutcomes();
     void failedWriteKeepsOldFile();
     void unwritableFolderKeepsOldFile();
+    void pipeIsNeitherReadNorReplaced();
 };
 
 void tst_TextFile::decoding_data()
@@ -120,6 +122,25 @@ void tst_TextFile::unwritableFolderKeepsOldFile()
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!error.isEmpty());
     QCOMPARE(folder.read(u"keep.txt"_qs), QByteArray("old\n"));
+}
+
+// Opening a named pipe for reading waits until something writes to it: the
+// reading must refuse it at once, and a save must not put a file in its place.
+void tst_TextFile::pipeIsNeitherReadNorReplaced()
+{
+    TestDataFolder folder;
+    QVERIFY(QDir().mkpath(folder.dataPath()));
+    const QString path = folder.filePath(u"pipe.txt"_qs);
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+
+    const FileRead read = readWholeFile(path);
+    QCOMPARE(read.outcome, FileRead::Failed);
+    QVERIFY(!read.error.isEmpty());
+
+    QVERIFY2(!writeFileAtomically(path, "rows\n").isEmpty(), "replacing the pipe must fail");
+    struct stat info = {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
+    QVERIFY2(S_ISFIFO(info.st_mode), "the pipe was replaced");
 }
 
 QTEST_GUILESS_MAIN(tst_TextFile)

@@ -1,0 +1,203 @@
+// Ending the program by a signal saves what the user typed exactly as the
+// Quit command does: the same catalogue, the same rows of the open Topic, the
+// same preferences, byte for byte.
+#include "ProgramRun.h"
+#include "WindowFixture.h"
+
+#include "app/App.h"
+#include "app/QuitSignals.h"
+
+#include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace tavix;
+
+namespace {
+
+const QByteArray Catalogue = "Doctors\tName\tPhone\t\t\t\nMedicines\tDrug\tDose\t\t\t\n";
+const QByteArray Records = "Dr Smith\t555-0100\t\t\n";
+const QByteArray Prefs = "#Window1Position 150,150,600,280\n#Window2Position 150,150,800,400\n";
+
+enum class Ending { Quit, Signal };
+
+struct Saved
+{
+    QStringList entries;
+    QByteArray catalogue, records, prefs;
+    bool operator==(const Saved &) const = default;
+};
+
+Saved savedIn(const TestDataFolder &folder)
+{
+    return {QDir(folder.dataPath()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            folder.read(u"tavixtopics.txt"_qs), folder.read(u"Doctors.txt"_qs),
+            folder.read(u"tavix.txt"_qs)};
+}
+
+char *toString(const Saved &saved)
+{
+    return QTest::toString(
+        saved.entries.join(u", ") + "\n--- tavix.txt\n" + QString::fromUtf8(saved.prefs) +
+        "\n--- tavixtopics.txt\n" + QString::fromUtf8(saved.catalogue) + "--- Doctors.txt\n" +
+        QString::fromUtf8(saved.records) + "--- tavix.txt\n" + QString::fromUtf8(saved.prefs));
+}
+
+void useTopic(Window1 *w1, int row)
+{
+    WindowFixture::select(w1->LB1, row);
+    QTest::mouseClick(w1->UseTopic, Qt::LeftButton);
+}
+
+void addRow(Window2 *w2, const QString &name, const QString &phone)
+{
+    QTest::keyClicks(w2->TextField1, name);
+    QTest::keyClicks(w2->TextField2, phone);
+    QTest::mouseClick(w2->AddRow, Qt::LeftButton);
+}
+
+// Runs the real event loop until the program ends itself; the ending is
+// started from inside it, as the user or the system would.
+int runUntilQuit(const std::function<void()> &ending)
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &watchdog, [] { QCoreApplication::exit(99); });
+    watchdog.start(30000);
+    QTimer::singleShot(0, &watchdog, ending);
+    return QApplication::exec();
+}
+
+} // namespace
+
+class tst_QuitSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void signalSavesAsQuit_data();
+    void signalSavesAsQuit();
+    void programSavesAsQuitOnSigterm();
+
+private:
+    Saved run(bool topicOpen, Ending ending, int signalNumber);
+};
+
+void tst_QuitSave::signalSavesAsQuit_data()
+{
+    QTest::addColumn<bool>("topicOpen");
+    QTest::addColumn<int>("signalNumber");
+    const std::pair<const char *, int> signals_[] = {
+        {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    for (const auto &[name, number] : signals_) {
+        QTest::addRow("Topic open, %s", name) << true << number;
+        QTest::addRow("Topics window, %s", name) << false << number;
+    }
+}
+
+void tst_QuitSave::signalSavesAsQuit()
+{
+    QFETCH(bool, topicOpen);
+    QFETCH(int, signalNumber);
+
+    const Saved byQuit = run(topicOpen, Ending::Quit, 0);
+    if (QTest::currentTestFailed())
+        return;
+    // What the user did before the ending is in the files at all.
+    QVERIFY2(byQuit.records.contains("Dr New\t555-0142\t\t\t\n"), toString(byQuit));
+    QVERIFY2(byQuit.prefs.contains("#Window2Position 150,150,800,333\n"), toString(byQuit));
+    if (!topicOpen)
+        QVERIFY2(byQuit.catalogue.endsWith("Pets\tKind\t\t\t\t\n"), toString(byQuit));
+
+    const Saved bySignal = run(topicOpen, Ending::Signal, signalNumber);
+    QCOMPARE(bySignal, byQuit);
+}
+
+// The same steps in a fresh data folder, then the ending. With a Topic open,
+// its window holds a row and a height not saved yet; on the Topics window, a
+// Topic and the Topic window's height are not saved yet.
+Saved tst_QuitSave::run(bool topicOpen, Ending ending, int signalNumber)
+{
+    WindowFixture f;
+    f.folder.write(u"tavixtopics.txt"_qs, Catalogue);
+    f.folder.write(u"Doctors.txt"_qs, Records);
+    f.folder.write(u"tavix.txt"_qs, Prefs);
+    App app;
+    app.Event_Open();
+    QuitSignals::install();
+
+    useTopic(Window1::existing(), 0);
+    Window2 *w2 = Window2::existing();
+    [&] { QVERIFY(w2); }();
+    if (!w2)
+        return {};
+    addRow(w2, u"Dr New"_qs, u"555-0142"_qs);
+    w2->setHeight(333);
+    if (!topicOpen) {
+        QTest::mouseClick(w2->ShowTopics, Qt::LeftButton);
+        Window1 *w1 = Window1::existing();
+        QTest::keyClicks(w1->TextField1, u"Pets"_qs);
+        QTest::keyClicks(w1->TextField2, u"Kind"_qs);
+        QTest::mouseClick(w1->AddTopic, Qt::LeftButton);
+    }
+
+    int exitCode = -1;
+    if (ending == Ending::Signal) {
+        exitCode = runUntilQuit([signalNumber] { ::kill(::getpid(), signalNumber); });
+    } else if (topicOpen) {
+        // The Topic window has no Quit item: its close box quits.
+        exitCode = runUntilQuit([w2] { w2->close(); });
+    } else {
+        exitCode =
+            runUntilQuit([] { QTest::mouseClick(Window1::existing()->MyQuit, Qt::LeftButton); });
+    }
+    [&] {
+        QCOMPARE(exitCode, 0);
+        QVERIFY(!Window1::existing());
+        QVERIFY(!Window2::existing());
+        QVERIFY2(f.fakes.messages.isEmpty(), qPrintable(f.fakes.messages.join(u'\n')));
+    }();
+    return savedIn(f.folder);
+}
+
+// The real program on a catalogue and preferences written in another form
+// than a save writes: SIGTERM must leave the files the Quit button leaves.
+void tst_QuitSave::programSavesAsQuitOnSigterm()
+{
+    const QByteArray catalogue = "\xEF\xBB\xBF"
+                                 "Doctors\tName\tPhone\r\nMedicines\tDrug\r\n";
+    const QByteArray prefs = "#window1position 150,150,600,280\r\n"
+                             "' placed by hand\r\n"
+                             "#WINDOW2POSITION 150,150,800,400\r\n";
+
+    Saved byQuit;
+    {
+        WindowFixture f;
+        f.folder.write(u"tavixtopics.txt"_qs, catalogue);
+        f.folder.write(u"tavix.txt"_qs, prefs);
+        App app;
+        app.Event_Open();
+        QCOMPARE(
+            runUntilQuit([] { QTest::mouseClick(Window1::existing()->MyQuit, Qt::LeftButton); }),
+            0);
+        byQuit = savedIn(f.folder);
+    }
+    QVERIFY2(byQuit.catalogue != catalogue && byQuit.prefs != prefs,
+             "Quit must write both files in its own form");
+
+    TestDataFolder folder;
+    folder.write(u"tavixtopics.txt"_qs, catalogue);
+    folder.write(u"tavix.txt"_qs, prefs);
+    QString output;
+    runProgramUntilSigterm(folder, output);
+    if (QTest::currentTestFailed())
+        return;
+
+    Saved bySigterm = savedIn(folder);
+    // The running program's lock is gone with it; the Quit button wrote none.
+    QCOMPARE(bySigterm, byQuit);
+}
+
+QTEST_MAIN(tst_QuitSave)
+#include "tst_quitsave.moc"
