@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/StartupProbe.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -7,6 +8,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    tavix::installStartupProbe();
     QApplication::setApplicationName(QStringLiteral("Tavix"));
     QApplication::setDesktopFileName(QStringLiteral("org.example.tavix"));
     QIcon icon;
