@@ -12,9 +12,11 @@ class QCollator;
 
 namespace tavix {
 
-// The rows of a list: a fixed number of text cells per row. All cell text
-// lives in one buffer (the decoded file, then edits appended to it) and a
-// cell is a span of that buffer, so loading a file makes no string per cell.
+// The rows of a list: a fixed number of text cells per row. A loaded file
+// stays one buffer, its bytes as they were read when they are UTF-8, and a
+// cell is a span of it, so loading makes no string per cell and saving copies
+// the spans back. Cells set later, and text that was not UTF-8, live in a
+// second buffer of UTF-16 text.
 class RowTable
 {
 public:
@@ -24,6 +26,9 @@ public:
     // of each; missing fields are empty, further fields are ignored, empty lines
     // are skipped. LF, CR LF and a lone CR end a line.
     static RowTable fromTabText(QString text, int columnCount);
+    // The same for a data file's bytes, decoded as decodeText() does (UTF-8,
+    // else Windows-1252, a byte-order mark skipped); UTF-8 is kept undecoded.
+    static RowTable fromFileBytes(QByteArray bytes, int columnCount);
 
     // Writes one line per row: every cell followed by a TAB, then LF, as UTF-8.
     QByteArray toTabText() const;
@@ -32,13 +37,8 @@ public:
     int rowCount() const { return int(m_cells.size() / size_t(m_columnCount)); }
     bool isEmpty() const { return m_cells.empty(); }
 
-    // A view that stays valid until the table is next changed.
-    QStringView cell(int row, int column) const
-    {
-        const Span s = m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)];
-        return QStringView(m_text).sliced(s.start, s.length);
-    }
-    QString cellText(int row, int column) const { return cell(row, column).toString(); }
+    QString cellText(int row, int column) const;
+    QString cell(int row, int column) const { return cellText(row, column); }
     QStringList rowTexts(int row) const;
 
     // A TAB, CR or LF in the text is stored as a blank: it would shift the
@@ -71,14 +71,20 @@ public:
 private:
     struct Span
     {
-        qsizetype start;
+        quint64 start : 63;
+        quint64 utf16 : 1; // in m_utf16, else in m_utf8
         qsizetype length;
     };
 
+    template <typename Char>
+    void split(const Char *data, qsizetype begin, qsizetype end, bool utf16);
     Span store(QStringView text);
+    QString textOf(Span span) const;
+    bool cellEqualsIgnoringCase(Span span, QStringView text) const;
 
     int m_columnCount;
-    QString m_text;
+    QByteArray m_utf8; // valid UTF-8
+    QString m_utf16;
     std::vector<Span> m_cells; // row-major
 };
 

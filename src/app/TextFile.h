@@ -11,6 +11,10 @@ namespace tavix {
 // the next save keeps the text. A leading UTF-8 byte-order mark is skipped.
 QString decodeText(QByteArrayView bytes);
 
+// Whether the bytes are well-formed UTF-8: no stray or missing continuation
+// bytes, no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isWellFormedUtf8(QByteArrayView bytes);
+
 struct FileRead
 {
     enum Outcome { Missing, Read, Failed };

@@ -12,7 +12,7 @@ RowTable loadCatalogue(QString *error)
         *error = read.error;
     if (read.outcome != FileRead::Read)
         return RowTable(CatalogueColumns);
-    return RowTable::fromTabText(decodeText(read.bytes), CatalogueColumns);
+    return RowTable::fromFileBytes(std::move(read.bytes), CatalogueColumns);
 }
 
 QString saveCatalogue(const RowTable &topics)
