@@ -3,6 +3,7 @@
 #include "app/TextFile.h"
 
 #include <QCollator>
+#include <QIODevice>
 #include <QLocale>
 #include <QStringDecoder>
 
@@ -137,6 +138,95 @@ RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
     return table;
 }
 
+namespace {
+
+// Writes UTF-16 as UTF-8 the way QString::toUtf8() does, a lone surrogate as
+// '?', and returns the end. out has room for three bytes per unit.
+char *encodeUtf8(QStringView text, char *out)
+{
+    const char16_t *u = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t c = u[i];
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (!QChar::isSurrogate(c)) {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
+            const char32_t ucs4 = QChar::surrogateToUcs4(char16_t(c), u[++i]);
+            *out++ = char(0xF0 | (ucs4 >> 18));
+            *out++ = char(0x80 | ((ucs4 >> 12) & 0x3F));
+            *out++ = char(0x80 | ((ucs4 >> 6) & 0x3F));
+            *out++ = char(0x80 | (ucs4 & 0x3F));
+        } else {
+            *out++ = '?';
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+template <typename Sink> void RowTable::forEachPiece(Sink sink) const
+{
+    // Bytes of the loaded file that already read as the output, cells with
+    // their TABs and rows with their LF, go out as one piece: an unchanged
+    // file written the way the program writes is one piece in all.
+    const char *const file = m_utf8.constData();
+    const qsizetype fileSize = m_utf8.size();
+    qsizetype runStart = 0;
+    qsizetype runEnd = 0;
+    const auto flush = [&] {
+        if (runEnd > runStart)
+            sink(file + runStart, runEnd - runStart);
+        runStart = runEnd = 0;
+    };
+    const auto separator = [&](char c) {
+        if (runEnd > runStart && runEnd < fileSize && file[runEnd] == c) {
+            ++runEnd;
+        } else {
+            flush();
+            sink(c == '\t' ? "\t" : "\n", 1);
+        }
+    };
+    char encoded[3 * 256];
+    auto span = m_cells.cbegin();
+    const int rows = rowCount();
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < m_columnCount; ++c, ++span) {
+            const Span s = *span;
+            if (s.length == 0) {
+                // Nothing to write; an empty cell only extends a run.
+            } else if (!s.utf16) {
+                if (runEnd != qsizetype(s.start) || runEnd == runStart) {
+                    flush();
+                    runStart = qsizetype(s.start);
+                }
+                runEnd = qsizetype(s.start) + s.length;
+            } else {
+                flush();
+                QStringView text = QStringView(m_utf16).sliced(qsizetype(s.start), s.length);
+                while (!text.isEmpty()) {
+                    // Pieces of at most 256 units, not splitting a surrogate pair.
+                    qsizetype n = std::min<qsizetype>(text.size(), 256);
+                    if (n < text.size() && text[n - 1].isHighSurrogate())
+                        --n;
+                    sink(encoded, encodeUtf8(text.first(n), encoded) - encoded);
+                    text = text.sliced(n);
+                }
+            }
+            separator('\t');
+        }
+        separator('\n');
+    }
+    flush();
+}
+
 QByteArray RowTable::toTabText() const
 {
     // The room for every cell as UTF-8: a UTF-16 unit takes at most three bytes.
@@ -146,29 +236,38 @@ QByteArray RowTable::toTabText() const
     room += rowCount();
     QByteArray out(room, Qt::Uninitialized);
     char *p = out.data();
-    const char *utf8 = m_utf8.constData();
-    const int rows = rowCount();
-    auto span = m_cells.cbegin();
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < m_columnCount; ++c, ++span) {
-            const Span s = *span;
-            if (!s.utf16) {
-                if (s.length)
-                    std::memcpy(p, utf8 + s.start, size_t(s.length));
-                p += s.length;
-            } else if (s.length) {
-                // toUtf8() writes '?' for a lone surrogate, as saving always has.
-                const QByteArray encoded =
-                    QStringView(m_utf16).sliced(qsizetype(s.start), s.length).toUtf8();
-                std::memcpy(p, encoded.constData(), size_t(encoded.size()));
-                p += encoded.size();
-            }
-            *p++ = '\t';
-        }
-        *p++ = '\n';
-    }
+    forEachPiece([&p](const char *piece, qsizetype size) {
+        std::memcpy(p, piece, size_t(size));
+        p += size;
+    });
     out.truncate(p - out.constData());
     return out;
+}
+
+bool RowTable::writeTabText(QIODevice &device) const
+{
+    // Small pieces are gathered, big ones go out as they are.
+    constexpr qsizetype ChunkSize = 64 * 1024;
+    QByteArray chunk(ChunkSize, Qt::Uninitialized);
+    qsizetype used = 0;
+    bool ok = true;
+    const auto writeOut = [&](const char *data, qsizetype size) {
+        ok = ok && device.write(data, size) == size;
+    };
+    forEachPiece([&](const char *piece, qsizetype size) {
+        if (used + size > ChunkSize) {
+            writeOut(chunk.constData(), used);
+            used = 0;
+        }
+        if (size >= ChunkSize) {
+            writeOut(piece, size);
+        } else {
+            std::memcpy(chunk.data() + used, piece, size_t(size));
+            used += size;
+        }
+    });
+    writeOut(chunk.constData(), used);
+    return ok;
 }
 
 QString RowTable::textOf(Span span) const

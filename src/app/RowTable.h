@@ -9,6 +9,7 @@
 #include <vector>
 
 class QCollator;
+class QIODevice;
 
 namespace tavix {
 
@@ -32,6 +33,9 @@ public:
 
     // Writes one line per row: every cell followed by a TAB, then LF, as UTF-8.
     QByteArray toTabText() const;
+    // Writes the same to a device, in pieces rather than one copy of it all.
+    // False when the device did not take every byte.
+    bool writeTabText(QIODevice &device) const;
 
     int columnCount() const { return m_columnCount; }
     int rowCount() const { return int(m_cells.size() / size_t(m_columnCount)); }
@@ -78,6 +82,7 @@ private:
 
     template <typename Char>
     void split(const Char *data, qsizetype begin, qsizetype end, bool utf16);
+    template <typename Sink> void forEachPiece(Sink sink) const;
     Span store(QStringView text);
     QString textOf(Span span) const;
     bool cellEqualsIgnoringCase(Span span, QStringView text) const;

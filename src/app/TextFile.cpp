@@ -128,6 +128,13 @@ FileRead readWholeFile(const QString &path)
 
 QString writeFileAtomically(const QString &path, QByteArrayView bytes)
 {
+    return writeFileAtomically(path, [bytes](QIODevice &file) {
+        return file.write(bytes.data(), bytes.size()) == bytes.size();
+    });
+}
+
+QString writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write)
+{
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         return tr("The folder %1 could not be created.").arg(info.absolutePath());
@@ -138,8 +145,7 @@ QString writeFileAtomically(const QString &path, QByteArrayView bytes)
         return file.errorString();
     // QSaveFile::commit() does not notice a failed flush of its buffer and
     // would move a cut-off file into place, so flush and check first.
-    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError) {
+    if (!write(file) || !file.flush() || file.error() != QFileDevice::NoError) {
         const QString error = file.errorString();
         file.cancelWriting();
         return error;

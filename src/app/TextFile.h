@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
+class QIODevice;
+
 namespace tavix {
 
 // Decodes a data file: UTF-8 when the bytes are valid UTF-8, otherwise
@@ -30,6 +34,9 @@ FileRead readWholeFile(const QString &path);
 // place only when everything was written, so a failed save leaves the old
 // file as it was. Returns an error text, empty on success.
 QString writeFileAtomically(const QString &path, QByteArrayView bytes);
+// The same with the bytes written by write(file), which returns false when
+// the file did not take them all.
+QString writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write);
 
 // Calls lineFn(QStringView line) for each line; LF, CR LF and a lone CR all end a line.
 // A final line without a line end counts; the empty text after a final line end does not.

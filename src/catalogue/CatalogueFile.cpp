@@ -18,7 +18,7 @@ RowTable loadCatalogue(QString *error)
 QString saveCatalogue(const RowTable &topics)
 {
     return writeFileAtomically(dataFilePath(QLatin1StringView(CatalogueFileName)),
-                               topics.toTabText());
+                               [&topics](QIODevice &file) { return topics.writeTabText(file); });
 }
 
 } // namespace tavix

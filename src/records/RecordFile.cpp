@@ -61,7 +61,7 @@ QString saveRecords(const QString &topic, const RowTable &rows)
     const QString path = recordFilePath(topic);
     if (path.isEmpty())
         return {};
-    return writeFileAtomically(path, rows.toTabText());
+    return writeFileAtomically(path, [&rows](QIODevice &file) { return rows.writeTabText(file); });
 }
 
 QString renameRecordFile(const QString &oldTopic, const QString &newTopic)

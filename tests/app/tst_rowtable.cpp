@@ -1,6 +1,7 @@
 #include "app/RowTable.h"
 #include "app/TextFile.h"
 
+#include <QBuffer>
 #include <QCollator>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -82,6 +83,14 @@ QByteArray randomFileBytes(QRandomGenerator &random)
     return bytes;
 }
 
+// What writeTabText() puts into a device.
+QByteArray written(const RowTable &table)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    return table.writeTabText(buffer) ? buffer.data() : QByteArray("(refused)");
+}
+
 QStringList column(const RowTable &table, int c)
 {
     QStringList texts;
@@ -108,6 +117,8 @@ private slots:
     void fileBytes();
     void randomFilesReadAndSaveExactly();
     void editsOfALoadedFileSaveAsText();
+    void bigChangedTableWritesExactly();
+    void refusedWriteIsReported();
     void findRowAgreesWithQt_data();
     void findRowAgreesWithQt();
 };
@@ -269,6 +280,8 @@ void tst_RowTable::randomFilesReadAndSaveExactly()
         QVERIFY2(rowsOf(fromText) == expected, hex.constData());
         QVERIFY2(fromBytes.toTabText() == plainSave(expected), hex.constData());
         QVERIFY2(fromText.toTabText() == plainSave(expected), hex.constData());
+        QVERIFY2(written(fromBytes) == plainSave(expected), hex.constData());
+        QVERIFY2(written(fromText) == plainSave(expected), hex.constData());
     }
 }
 
@@ -289,6 +302,43 @@ void tst_RowTable::editsOfALoadedFileSaveAsText()
     RowTable lone = RowTable::fromFileBytes("a\n", 4);
     lone.setCell(0, 1, QString(QChar(0xD800)) + u"x"_qs);
     QCOMPARE(lone.toTabText(), plainSave({lone.rowTexts(0)}));
+}
+
+// A file bigger than the pieces a save gathers, changed in every way a
+// window changes rows, with long edited cells that hold surrogate pairs.
+void tst_RowTable::bigChangedTableWritesExactly()
+{
+    QByteArray file;
+    for (int r = 0; r < 4000; ++r) {
+        file += "Name " + QByteArray::number(r) + "\t\xC3\xA9t\xC3\xA9\t" +
+                QByteArray(r % 97, 'x') + "\t" + (r % 3 ? "" : "addr") + "\t" +
+                (r % 500 == 7 ? "\r\n" : "\n");
+    }
+    file += "Last, without a line end";
+    RowTable table = RowTable::fromFileBytes(file, 4);
+    QCOMPARE(table.rowCount(), 4001);
+    QCOMPARE(written(table), plainSave(rowsOf(table)));
+
+    const QString smiley = u"\U0001F600"_qs;
+    table.setCell(10, 2, QString(255, u'y') + smiley + QString(300, u'z'));
+    table.setCell(11, 0, QString(254, u'y') + smiley + smiley);
+    table.setCell(12, 1, QString());
+    table.appendRow(QStringList{"Zoë", "", "x"});
+    table.moveRows(3990, 5, 20);
+    table.removeRow(100);
+    table.sortByColumn(3, true, RowTable::sortCollator());
+    QCOMPARE(table.rowCount(), 4001);
+    const QByteArray expected = plainSave(rowsOf(table));
+    QCOMPARE(table.toTabText(), expected);
+    QCOMPARE(written(table), expected);
+}
+
+void tst_RowTable::refusedWriteIsReported()
+{
+    const RowTable table = RowTable::fromFileBytes("a\tb\n", 4);
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    QVERIFY(!table.writeTabText(readOnly));
 }
 
 void tst_RowTable::findRowAgreesWithQt_data()
