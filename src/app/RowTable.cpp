@@ -67,6 +67,18 @@ void forEachSeparator(const Char *data, qsizetype begin, qsizetype end, Fn fn)
     }
 }
 
+// The hint of a cell: its first two characters folded, when both are ASCII.
+template <typename Char> quint16 foldedHint(const Char *text, qsizetype length)
+{
+    using Unit = std::make_unsigned_t<Char>;
+    const unsigned first = length > 0 ? Unit(text[0]) : 0;
+    const unsigned second = length > 1 ? Unit(text[1]) : 0;
+    if (first >= 0x80 || second >= 0x80)
+        return 0;
+    const auto lower = [](unsigned c) { return c - 'A' < 26u ? c | 0x20u : c; };
+    return quint16(0x8000 | lower(first) | lower(second) << 7);
+}
+
 } // namespace
 
 RowTable::RowTable(int columnCount) : m_columnCount(columnCount) {}
@@ -81,7 +93,9 @@ void RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf1
     qsizetype lastCr = -2;
     int column = 0;
     const auto field = [&](qsizetype fieldEnd) {
-        cells.push_back({quint64(fieldStart), utf16, fieldEnd - fieldStart});
+        cells.push_back({quint64(fieldStart), utf16,
+                         foldedHint(data + fieldStart, fieldEnd - fieldStart),
+                         fieldEnd - fieldStart});
         ++column;
     };
     const auto endLine = [&](qsizetype lineEnd) {
@@ -90,7 +104,7 @@ void RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf1
             if (column < columns)
                 field(lineEnd);
             for (; column < columns; ++column)
-                cells.push_back({0, false, 0});
+                cells.push_back(EmptySpan);
         }
         column = 0;
         lineStart = fieldStart = lineEnd + 1;
@@ -311,9 +325,11 @@ QString RowTable::sanitized(QStringView text)
 RowTable::Span RowTable::store(QStringView text)
 {
     if (text.isEmpty())
-        return {0, false, 0};
-    const Span span{quint64(m_utf16.size()), true, text.size()};
-    m_utf16 += sanitized(text);
+        return EmptySpan;
+    const QString clean = sanitized(text);
+    const Span span{quint64(m_utf16.size()), true, foldedHint(clean.utf16(), clean.size()),
+                    clean.size()};
+    m_utf16 += clean;
     return span;
 }
 
@@ -325,7 +341,7 @@ void RowTable::setCell(int row, int column, QStringView text)
 void RowTable::appendRow(std::span<const QString> texts)
 {
     for (int c = 0; c < m_columnCount; ++c)
-        m_cells.push_back(size_t(c) < texts.size() ? store(texts[size_t(c)]) : Span{0, false, 0});
+        m_cells.push_back(size_t(c) < texts.size() ? store(texts[size_t(c)]) : EmptySpan);
 }
 
 void RowTable::removeRow(int row)
@@ -421,10 +437,14 @@ bool RowTable::cellEqualsIgnoringCase(Span span, QStringView text) const
 
 int RowTable::findRow(int column, QStringView text) const
 {
+    // Cells whose hint differs from the text's cannot equal it.
+    const quint16 hint = foldedHint(text.utf16(), text.size());
     const int rows = rowCount();
     for (int r = 0; r < rows; ++r) {
-        if (cellEqualsIgnoringCase(m_cells[size_t(r) * size_t(m_columnCount) + size_t(column)],
-                                   text))
+        const Span s = m_cells[size_t(r) * size_t(m_columnCount) + size_t(column)];
+        if (hint && s.hint && s.hint != hint)
+            continue;
+        if (cellEqualsIgnoringCase(s, text))
             return r;
     }
     return -1;

@@ -75,10 +75,15 @@ public:
 private:
     struct Span
     {
-        quint64 start : 63;
+        quint64 start : 47;
         quint64 utf16 : 1; // in m_utf16, else in m_utf8
+        // The first two characters, case folded, when both are ASCII (or the
+        // cell is shorter); 0 otherwise. Lets findRow() pass over most cells
+        // without reading their text.
+        quint64 hint : 16;
         qsizetype length;
     };
+    static constexpr Span EmptySpan{0, false, 0x8000, 0};
 
     template <typename Char>
     void split(const Char *data, qsizetype begin, qsizetype end, bool utf16);

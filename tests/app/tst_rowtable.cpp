@@ -172,6 +172,7 @@ void tst_RowTable::editsNeverHoldTabsOrLineBreaks()
     RowTable table(4);
     table.appendRow(QStringList{"a\tb", "line1\nline2", "x\r\ny", "ok"});
     QCOMPARE(table.rowTexts(0), (QStringList{"a b", "line1 line2", "x  y", "ok"}));
+    QCOMPARE(table.findRow(0, u"A B"), 0);
     table.setCell(0, 3, u"t\tab");
     QCOMPARE(table.cellText(0, 3), u"t ab"_qs);
     QCOMPARE(table.toTabText(), QByteArray("a b\tline1 line2\tx  y\tt ab\t\n"));
@@ -282,6 +283,20 @@ void tst_RowTable::randomFilesReadAndSaveExactly()
         QVERIFY2(fromText.toTabText() == plainSave(expected), hex.constData());
         QVERIFY2(written(fromBytes) == plainSave(expected), hex.constData());
         QVERIFY2(written(fromText) == plainSave(expected), hex.constData());
+        if (!expected.isEmpty()) {
+            const QString name = expected.at(random.bounded(expected.size())).first();
+            for (const QString &needle : {name, name.toUpper(), name.toLower() + u'x'}) {
+                int first = -1;
+                for (int r = 0; r < expected.size() && first < 0; ++r) {
+                    const QString &cell = expected.at(r).first();
+                    if (cell.size() == needle.size() &&
+                        cell.compare(needle, Qt::CaseInsensitive) == 0)
+                        first = r;
+                }
+                QVERIFY2(fromBytes.findRow(0, needle) == first, hex.constData());
+                QVERIFY2(fromText.findRow(0, needle) == first, hex.constData());
+            }
+        }
     }
 }
 
