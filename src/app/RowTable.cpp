@@ -67,16 +67,35 @@ void forEachSeparator(const Char *data, qsizetype begin, qsizetype end, Fn fn)
     }
 }
 
-// The hint of a cell: its first two characters folded, when both are ASCII.
+// The hint of a name: its first two characters case folded, squeezed into
+// 15 bits, with the top bit set; 0 when one of them lies outside the Basic
+// Multilingual Plane. Names that Qt calls equal ignoring case fold to the same
+// characters, so different hints mean different names. UTF-8 text must be
+// well-formed.
 template <typename Char> quint16 foldedHint(const Char *text, qsizetype length)
 {
-    using Unit = std::make_unsigned_t<Char>;
-    const unsigned first = length > 0 ? Unit(text[0]) : 0;
-    const unsigned second = length > 1 ? Unit(text[1]) : 0;
-    if (first >= 0x80 || second >= 0x80)
-        return 0;
-    const auto lower = [](unsigned c) { return c - 'A' < 26u ? c | 0x20u : c; };
-    return quint16(0x8000 | lower(first) | lower(second) << 7);
+    char16_t folded[2] = {0, 0};
+    qsizetype i = 0;
+    for (char16_t &unit : folded) {
+        if (i == length)
+            break;
+        char32_t c = std::make_unsigned_t<Char>(text[i++]);
+        if constexpr (sizeof(Char) == 1) {
+            if (c >= 0xF0)
+                return 0;
+            if (c >= 0xE0) {
+                c = (c & 0x0F) << 12 | (uchar(text[i]) & 0x3F) << 6 | (uchar(text[i + 1]) & 0x3F);
+                i += 2;
+            } else if (c >= 0xC0) {
+                c = (c & 0x1F) << 6 | (uchar(text[i]) & 0x3F);
+                i += 1;
+            }
+        }
+        if (QChar::isSurrogate(c))
+            return 0;
+        unit = QChar::toCaseFolded(char16_t(c));
+    }
+    return quint16(0x8000 | ((folded[0] * 131u + folded[1]) & 0x7FFF));
 }
 
 } // namespace
@@ -93,9 +112,9 @@ void RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf1
     qsizetype lastCr = -2;
     int column = 0;
     const auto field = [&](qsizetype fieldEnd) {
-        cells.push_back({quint64(fieldStart), utf16,
-                         foldedHint(data + fieldStart, fieldEnd - fieldStart),
-                         fieldEnd - fieldStart});
+        if (column == 0)
+            m_nameHints.push_back(foldedHint(data + fieldStart, fieldEnd - fieldStart));
+        cells.push_back({quint64(fieldStart), utf16, fieldEnd - fieldStart});
         ++column;
     };
     const auto endLine = [&](qsizetype lineEnd) {
@@ -298,6 +317,13 @@ QString RowTable::textOf(Span span) const
     return QString::fromUtf8(bytes);
 }
 
+quint16 RowTable::hintOf(Span span) const
+{
+    if (span.utf16)
+        return foldedHint(m_utf16.utf16() + span.start, span.length);
+    return foldedHint(m_utf8.constData() + span.start, span.length);
+}
+
 QString RowTable::cellText(int row, int column) const
 {
     return textOf(m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)]);
@@ -326,28 +352,31 @@ RowTable::Span RowTable::store(QStringView text)
 {
     if (text.isEmpty())
         return EmptySpan;
-    const QString clean = sanitized(text);
-    const Span span{quint64(m_utf16.size()), true, foldedHint(clean.utf16(), clean.size()),
-                    clean.size()};
-    m_utf16 += clean;
+    const Span span{quint64(m_utf16.size()), true, text.size()};
+    m_utf16 += sanitized(text);
     return span;
 }
 
 void RowTable::setCell(int row, int column, QStringView text)
 {
-    m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)] = store(text);
+    const Span span = store(text);
+    m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)] = span;
+    if (column == 0)
+        m_nameHints[size_t(row)] = hintOf(span);
 }
 
 void RowTable::appendRow(std::span<const QString> texts)
 {
     for (int c = 0; c < m_columnCount; ++c)
         m_cells.push_back(size_t(c) < texts.size() ? store(texts[size_t(c)]) : EmptySpan);
+    m_nameHints.push_back(hintOf(m_cells[m_cells.size() - size_t(m_columnCount)]));
 }
 
 void RowTable::removeRow(int row)
 {
     const auto first = m_cells.begin() + qsizetype(row) * m_columnCount;
     m_cells.erase(first, first + m_columnCount);
+    m_nameHints.erase(m_nameHints.begin() + row);
 }
 
 void RowTable::moveRows(int from, int count, int destination)
@@ -355,15 +384,20 @@ void RowTable::moveRows(int from, int count, int destination)
     if (count <= 0 || (destination >= from && destination <= from + count))
         return;
     const auto at = [this](int row) { return m_cells.begin() + qsizetype(row) * m_columnCount; };
-    if (destination < from)
+    const auto hint = [this](int row) { return m_nameHints.begin() + row; };
+    if (destination < from) {
         std::rotate(at(destination), at(from), at(from + count));
-    else
+        std::rotate(hint(destination), hint(from), hint(from + count));
+    } else {
         std::rotate(at(from), at(from + count), at(destination));
+        std::rotate(hint(from), hint(from + count), hint(destination));
+    }
 }
 
 void RowTable::clear()
 {
     m_cells.clear();
+    m_nameHints.clear();
     m_utf8.clear();
     m_utf16.clear();
 }
@@ -400,11 +434,15 @@ void RowTable::applyOrder(const std::vector<int> &order)
 {
     std::vector<Span> cells;
     cells.reserve(m_cells.size());
+    std::vector<quint16> hints;
+    hints.reserve(m_nameHints.size());
     for (const int old : order) {
         const auto first = m_cells.begin() + qsizetype(old) * m_columnCount;
         cells.insert(cells.end(), first, first + m_columnCount);
+        hints.push_back(m_nameHints[size_t(old)]);
     }
     m_cells = std::move(cells);
+    m_nameHints = std::move(hints);
 }
 
 bool RowTable::cellEqualsIgnoringCase(Span span, QStringView text) const
@@ -437,14 +475,14 @@ bool RowTable::cellEqualsIgnoringCase(Span span, QStringView text) const
 
 int RowTable::findRow(int column, QStringView text) const
 {
-    // Cells whose hint differs from the text's cannot equal it.
-    const quint16 hint = foldedHint(text.utf16(), text.size());
+    // Names whose hint differs from the text's cannot equal it.
+    const quint16 hint = column == 0 ? foldedHint(text.utf16(), text.size()) : 0;
     const int rows = rowCount();
     for (int r = 0; r < rows; ++r) {
-        const Span s = m_cells[size_t(r) * size_t(m_columnCount) + size_t(column)];
-        if (hint && s.hint && s.hint != hint)
+        if (hint && m_nameHints[size_t(r)] && m_nameHints[size_t(r)] != hint)
             continue;
-        if (cellEqualsIgnoringCase(s, text))
+        if (cellEqualsIgnoringCase(m_cells[size_t(r) * size_t(m_columnCount) + size_t(column)],
+                                   text))
             return r;
     }
     return -1;

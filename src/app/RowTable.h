@@ -75,27 +75,28 @@ public:
 private:
     struct Span
     {
-        quint64 start : 47;
+        quint64 start : 63;
         quint64 utf16 : 1; // in m_utf16, else in m_utf8
-        // The first two characters, case folded, when both are ASCII (or the
-        // cell is shorter); 0 otherwise. Lets findRow() pass over most cells
-        // without reading their text.
-        quint64 hint : 16;
         qsizetype length;
     };
-    static constexpr Span EmptySpan{0, false, 0x8000, 0};
+    static constexpr Span EmptySpan{0, false, 0};
 
     template <typename Char>
     void split(const Char *data, qsizetype begin, qsizetype end, bool utf16);
     template <typename Sink> void forEachPiece(Sink sink) const;
     Span store(QStringView text);
     QString textOf(Span span) const;
+    quint16 hintOf(Span span) const;
     bool cellEqualsIgnoringCase(Span span, QStringView text) const;
 
     int m_columnCount;
     QByteArray m_utf8; // valid UTF-8
     QString m_utf16;
     std::vector<Span> m_cells; // row-major
+    // Per row, the first two characters of cell 0 case folded, when both are
+    // ASCII (or the cell is shorter), else 0: lets findRow() pass over most
+    // rows without reading their names.
+    std::vector<quint16> m_nameHints;
 };
 
 } // namespace tavix

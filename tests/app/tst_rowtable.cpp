@@ -325,9 +325,10 @@ void tst_RowTable::bigChangedTableWritesExactly()
 {
     QByteArray file;
     for (int r = 0; r < 4000; ++r) {
-        file += "Name " + QByteArray::number(r) + "\t\xC3\xA9t\xC3\xA9\t" +
-                QByteArray(r % 97, 'x') + "\t" + (r % 3 ? "" : "addr") + "\t" +
-                (r % 500 == 7 ? "\r\n" : "\n");
+        // Names that begin with 26 × 26 different pairs of letters.
+        file += QByteArray(1, char('A' + r % 26)) + char('a' + r / 26 % 26) + "me " +
+                QByteArray::number(r) + "\t\xC3\xA9t\xC3\xA9\t" + QByteArray(r % 97, 'x') + "\t" +
+                (r % 3 ? "" : "addr") + "\t" + (r % 500 == 7 ? "\r\n" : "\n");
     }
     file += "Last, without a line end";
     RowTable table = RowTable::fromFileBytes(file, 4);
@@ -346,6 +347,22 @@ void tst_RowTable::bigChangedTableWritesExactly()
     const QByteArray expected = plainSave(rowsOf(table));
     QCOMPARE(table.toTabText(), expected);
     QCOMPARE(written(table), expected);
+
+    // The duplicate-name check still finds names where they now stand.
+    const auto firstNamed = [&table](const QString &name) {
+        for (int r = 0; r < table.rowCount(); ++r) {
+            if (table.cellText(r, 0).compare(name, Qt::CaseInsensitive) == 0)
+                return r;
+        }
+        return -1;
+    };
+    QStringList names{u"ZOË"_qs, QString(254, u'Y') + smiley + smiley, u"NXME 3991"_qs};
+    for (int r = 0; r < table.rowCount(); r += 97)
+        names.append(table.cellText(r, 0).toUpper());
+    for (const QString &name : names) {
+        QVERIFY2(firstNamed(name) >= 0, qPrintable(name));
+        QCOMPARE(table.findRow(0, name), firstNamed(name));
+    }
 }
 
 void tst_RowTable::refusedWriteIsReported()
