@@ -23,21 +23,43 @@ namespace {
 constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 
 // Calls fn(index, character) for every TAB, LF and CR in data[begin, end), in
-// order. Sixteen bytes or eight UTF-16 units are looked at in one step.
+// order. Sixteen bytes or eight UTF-16 units are looked at in one step. For
+// bytes, checks on the way that they are well-formed UTF-8 and returns false,
+// having stopped, when they are not; every byte before a separator handed to
+// fn has been checked.
 template <typename Char, typename Fn>
-void forEachSeparator(const Char *data, qsizetype begin, qsizetype end, Fn fn)
+bool forEachSeparator(const Char *data, qsizetype begin, qsizetype end, Fn fn)
 {
+    constexpr bool Bytes = sizeof(Char) == 1;
+    const auto *bytes = reinterpret_cast<const uchar *>(data);
+    qsizetype checked = begin; // bytes before this are well-formed UTF-8
+    // Checks the bytes from checked up to at least upTo.
+    const auto check = [&](qsizetype from, qsizetype upTo) {
+        for (qsizetype j = std::max(checked, from); j < upTo;) {
+            if (bytes[j] < 0x80) {
+                ++j;
+                continue;
+            }
+            const qsizetype length = utf8SequenceLength(bytes, j, end);
+            if (!length)
+                return false;
+            j += length;
+            checked = j;
+        }
+        checked = std::max(checked, upTo);
+        return true;
+    };
     qsizetype i = begin;
 #ifdef __SSE2__
     constexpr qsizetype Step = 16 / sizeof(Char);
     const auto same = [](__m128i a, __m128i b) {
-        if constexpr (sizeof(Char) == 1)
+        if constexpr (Bytes)
             return _mm_cmpeq_epi8(a, b);
         else
             return _mm_cmpeq_epi16(a, b);
     };
     const auto splat = [](char c) {
-        if constexpr (sizeof(Char) == 1)
+        if constexpr (Bytes)
             return _mm_set1_epi8(c);
         else
             return _mm_set1_epi16(short(c));
@@ -47,24 +69,34 @@ void forEachSeparator(const Char *data, qsizetype begin, qsizetype end, Fn fn)
     const __m128i cr = splat('\r');
     for (; i + Step <= end; i += Step) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        if constexpr (Bytes) {
+            if (const auto high = unsigned(_mm_movemask_epi8(v));
+                high && !check(i + __builtin_ctz(high), i + Step))
+                return false;
+        }
         auto mask = unsigned(
             _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(same(v, tab), same(v, lf)), same(v, cr))));
-        if constexpr (sizeof(Char) == 2)
+        if constexpr (!Bytes)
             mask &= 0x5555u; // one bit per UTF-16 unit
         while (mask) {
             const qsizetype at = i + qsizetype(unsigned(__builtin_ctz(mask)) / sizeof(Char));
             fn(at, data[at]);
             mask &= mask - 1;
-            if constexpr (sizeof(Char) == 2)
+            if constexpr (!Bytes)
                 mask &= 0x5555u;
         }
     }
 #endif
+    if constexpr (Bytes) {
+        if (!check(i, end))
+            return false;
+    }
     for (; i < end; ++i) {
         const Char c = data[i];
         if (c == Char('\t') || c == Char('\n') || c == Char('\r'))
             fn(i, c);
     }
+    return true;
 }
 
 // The hint of a name: its first two characters case folded, squeezed into
@@ -93,7 +125,7 @@ template <typename Char> quint16 foldedHint(const Char *text, qsizetype length)
         }
         if (QChar::isSurrogate(c))
             return 0;
-        unit = QChar::toCaseFolded(char16_t(c));
+        unit = c < 0x80 ? char16_t(c - 'A' < 26u ? c | 0x20 : c) : QChar::toCaseFolded(char16_t(c));
     }
     return quint16(0x8000 | ((folded[0] * 131u + folded[1]) & 0x7FFF));
 }
@@ -103,7 +135,7 @@ template <typename Char> quint16 foldedHint(const Char *text, qsizetype length)
 RowTable::RowTable(int columnCount) : m_columnCount(columnCount) {}
 
 template <typename Char>
-void RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf16)
+bool RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf16)
 {
     std::vector<Span> &cells = m_cells;
     const int columns = m_columnCount;
@@ -128,7 +160,7 @@ void RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf1
         column = 0;
         lineStart = fieldStart = lineEnd + 1;
     };
-    forEachSeparator(data, begin, end, [&](qsizetype i, Char c) {
+    const bool wellFormed = forEachSeparator(data, begin, end, [&](qsizetype i, Char c) {
         if (c == Char('\t')) {
             if (column < columns)
                 field(i);
@@ -142,8 +174,11 @@ void RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf1
             endLine(i);
         }
     });
+    if (!wellFormed)
+        return false;
     if (end > lineStart)
         endLine(end);
+    return true;
 }
 
 RowTable RowTable::fromTabText(QString text, int columnCount)
@@ -158,16 +193,13 @@ RowTable RowTable::fromTabText(QString text, int columnCount)
 RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
 {
     // decodeText() skips one byte-order mark and Qt's decoder one more.
-    QByteArrayView text(bytes);
-    for (int i = 0; i < 2 && text.startsWith(Utf8Bom); ++i)
-        text = text.sliced(3);
-    if (!isWellFormedUtf8(text))
-        return fromTabText(decodeText(bytes), columnCount);
-
-    const qsizetype begin = bytes.size() - text.size();
+    qsizetype begin = 0;
+    for (int i = 0; i < 2 && QByteArrayView(bytes).sliced(begin).startsWith(Utf8Bom); ++i)
+        begin += 3;
     RowTable table(columnCount);
     table.m_utf8 = std::move(bytes);
-    table.split(table.m_utf8.constData(), begin, table.m_utf8.size(), false);
+    if (!table.split(table.m_utf8.constData(), begin, table.m_utf8.size(), false))
+        return fromTabText(decodeText(table.m_utf8), columnCount);
     return table;
 }
 

@@ -81,8 +81,10 @@ private:
     };
     static constexpr Span EmptySpan{0, false, 0};
 
+    // Adds the rows of data[begin, end); false, with rows half added, when
+    // bytes (not UTF-16) turn out not to be well-formed UTF-8.
     template <typename Char>
-    void split(const Char *data, qsizetype begin, qsizetype end, bool utf16);
+    bool split(const Char *data, qsizetype begin, qsizetype end, bool utf16);
     template <typename Sink> void forEachPiece(Sink sink) const;
     Span store(QStringView text);
     QString textOf(Span span) const;

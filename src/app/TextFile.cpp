@@ -45,7 +45,6 @@ bool isWellFormedUtf8(QByteArrayView bytes)
 {
     const auto *p = reinterpret_cast<const uchar *>(bytes.data());
     const qsizetype n = bytes.size();
-    const auto continuation = [&](qsizetype i) { return i < n && (p[i] & 0xC0) == 0x80; };
     qsizetype i = 0;
     while (i < n) {
 #ifdef __SSE2__
@@ -61,28 +60,14 @@ bool isWellFormedUtf8(QByteArrayView bytes)
         if (i >= n)
             break;
 #endif
-        const uchar lead = p[i];
-        if (lead < 0x80) {
+        if (p[i] < 0x80) {
             ++i;
-        } else if (lead < 0xC2) {
-            return false; // a continuation byte, or the start of an overlong form
-        } else if (lead < 0xE0) {
-            if (!continuation(i + 1))
-                return false;
-            i += 2;
-        } else if (lead < 0xF0) {
-            if (!continuation(i + 1) || !continuation(i + 2) || (lead == 0xE0 && p[i + 1] < 0xA0) ||
-                (lead == 0xED && p[i + 1] > 0x9F))
-                return false;
-            i += 3;
-        } else if (lead < 0xF5) {
-            if (!continuation(i + 1) || !continuation(i + 2) || !continuation(i + 3) ||
-                (lead == 0xF0 && p[i + 1] < 0x90) || (lead == 0xF4 && p[i + 1] > 0x8F))
-                return false;
-            i += 4;
-        } else {
-            return false;
+            continue;
         }
+        const qsizetype length = utf8SequenceLength(p, i, n);
+        if (!length)
+            return false;
+        i += length;
     }
     return true;
 }

@@ -116,6 +116,7 @@ private slots:
     void fileBytes_data();
     void fileBytes();
     void randomFilesReadAndSaveExactly();
+    void sequencesAtEveryPlaceReadAsDecodedText();
     void editsOfALoadedFileSaveAsText();
     void bigChangedTableWritesExactly();
     void refusedWriteIsReported();
@@ -296,6 +297,22 @@ void tst_RowTable::randomFilesReadAndSaveExactly()
                 QVERIFY2(fromBytes.findRow(0, needle) == first, hex.constData());
                 QVERIFY2(fromText.findRow(0, needle) == first, hex.constData());
             }
+        }
+    }
+}
+
+// The check for UTF-8 runs sixteen bytes at a time along with the search for
+// TABs and line ends: sequences, good and bad, at every place around a step.
+void tst_RowTable::sequencesAtEveryPlaceReadAsDecodedText()
+{
+    const QByteArray line = "abcdefg\thijklmnopqrstu\tvwxyz0123456789\t\t\n";
+    for (const QByteArray &sequence :
+         {QByteArray("\xC3\xBC"), QByteArray("\xE2\x82\xAC"), QByteArray("\xF0\x9F\x98\x80"),
+          QByteArray("\x80"), QByteArray("\xC3"), QByteArray("\xE2\x82"), QByteArray("\xC0\xAF"),
+          QByteArray("\xED\xA0\x80"), QByteArray("\xF4\x90\x80\x80"), QByteArray("\xFF")}) {
+        for (qsizetype at = 0; at <= 2 * line.size(); ++at) {
+            const QByteArray bytes = QByteArray(line + line).insert(at, sequence);
+            QCOMPARE(rowsOf(RowTable::fromFileBytes(bytes, 4)), plainRows(decodeText(bytes), 4));
         }
     }
 }
