@@ -32,22 +32,14 @@ bool forEachSeparator(const Char *data, qsizetype begin, qsizetype end, Fn fn)
 {
     constexpr bool Bytes = sizeof(Char) == 1;
     const auto *bytes = reinterpret_cast<const uchar *>(data);
-    qsizetype checked = begin; // bytes before this are well-formed UTF-8
-    // Checks the bytes from checked up to at least upTo.
-    const auto check = [&](qsizetype from, qsizetype upTo) {
-        for (qsizetype j = std::max(checked, from); j < upTo;) {
-            if (bytes[j] < 0x80) {
-                ++j;
-                continue;
-            }
-            const qsizetype length = utf8SequenceLength(bytes, j, end);
-            if (!length)
-                return false;
-            j += length;
-            checked = j;
-        }
-        checked = std::max(checked, upTo);
-        return true;
+    qsizetype checked = begin; // the bytes before this are well-formed UTF-8
+    // Checks the sequence that starts at j, unless it lies inside one checked already.
+    const auto check = [&](qsizetype j) {
+        if (j < checked)
+            return true;
+        const qsizetype length = utf8SequenceLength(bytes, j, end);
+        checked = j + length;
+        return length != 0;
     };
     qsizetype i = begin;
 #ifdef __SSE2__
@@ -70,9 +62,11 @@ bool forEachSeparator(const Char *data, qsizetype begin, qsizetype end, Fn fn)
     for (; i + Step <= end; i += Step) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
         if constexpr (Bytes) {
-            if (const auto high = unsigned(_mm_movemask_epi8(v));
-                high && !check(i + __builtin_ctz(high), i + Step))
-                return false;
+            // Only the bytes of 0x80 and more need a look.
+            for (auto high = unsigned(_mm_movemask_epi8(v)); high; high &= high - 1) {
+                if (!check(i + __builtin_ctz(high)))
+                    return false;
+            }
         }
         auto mask = unsigned(
             _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(same(v, tab), same(v, lf)), same(v, cr))));
@@ -88,8 +82,10 @@ bool forEachSeparator(const Char *data, qsizetype begin, qsizetype end, Fn fn)
     }
 #endif
     if constexpr (Bytes) {
-        if (!check(i, end))
-            return false;
+        for (qsizetype j = i; j < end; ++j) {
+            if (bytes[j] >= 0x80 && !check(j))
+                return false;
+        }
     }
     for (; i < end; ++i) {
         const Char c = data[i];
@@ -104,7 +100,8 @@ bool forEachSeparator(const Char *data, qsizetype begin, qsizetype end, Fn fn)
 // Multilingual Plane. Names that Qt calls equal ignoring case fold to the same
 // characters, so different hints mean different names. UTF-8 text must be
 // well-formed.
-template <typename Char> quint16 foldedHint(const Char *text, qsizetype length)
+template <typename Char>
+Q_NEVER_INLINE quint16 foldedHintBeyondAscii(const Char *text, qsizetype length)
 {
     char16_t folded[2] = {0, 0};
     qsizetype i = 0;
@@ -125,9 +122,21 @@ template <typename Char> quint16 foldedHint(const Char *text, qsizetype length)
         }
         if (QChar::isSurrogate(c))
             return 0;
-        unit = c < 0x80 ? char16_t(c - 'A' < 26u ? c | 0x20 : c) : QChar::toCaseFolded(char16_t(c));
+        unit = QChar::toCaseFolded(char16_t(c));
     }
     return quint16(0x8000 | ((folded[0] * 131u + folded[1]) & 0x7FFF));
+}
+
+template <typename Char> inline quint16 foldedHint(const Char *text, qsizetype length)
+{
+    using Unit = std::make_unsigned_t<Char>;
+    const unsigned first = length > 0 ? Unit(text[0]) : 0;
+    const unsigned second = length > 1 ? Unit(text[1]) : 0;
+    if (Q_UNLIKELY(first >= 0x80 || second >= 0x80))
+        return foldedHintBeyondAscii(text, length);
+    // ASCII folds A to Z alone, as QChar::toCaseFolded() does.
+    const auto fold = [](unsigned c) { return c - 'A' < 26u ? c | 0x20u : c; };
+    return quint16(0x8000 | ((fold(first) * 131u + fold(second)) & 0x7FFF));
 }
 
 } // namespace
@@ -137,16 +146,19 @@ RowTable::RowTable(int columnCount) : m_columnCount(columnCount) {}
 template <typename Char>
 bool RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf16)
 {
-    std::vector<Span> &cells = m_cells;
+    // Room for cells of 16 characters on average, and rows of 64; more grows.
+    m_cells.reserve(m_cells.size() + size_t((end - begin) / 16 + m_columnCount));
+    m_nameHints.reserve(m_nameHints.size() + size_t((end - begin) / 64 + 1));
     const int columns = m_columnCount;
     qsizetype lineStart = begin;
     qsizetype fieldStart = begin;
     qsizetype lastCr = -2;
     int column = 0;
-    const auto field = [&](qsizetype fieldEnd) {
+    const auto field = [&](qsizetype fieldEnd) __attribute__((always_inline))
+    {
         if (column == 0)
             m_nameHints.push_back(foldedHint(data + fieldStart, fieldEnd - fieldStart));
-        cells.push_back({quint64(fieldStart), utf16, fieldEnd - fieldStart});
+        m_cells.push_back({quint64(fieldStart), utf16, fieldEnd - fieldStart});
         ++column;
     };
     const auto endLine = [&](qsizetype lineEnd) {
@@ -155,12 +167,13 @@ bool RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf1
             if (column < columns)
                 field(lineEnd);
             for (; column < columns; ++column)
-                cells.push_back(EmptySpan);
+                m_cells.push_back(EmptySpan);
         }
         column = 0;
         lineStart = fieldStart = lineEnd + 1;
     };
-    const bool wellFormed = forEachSeparator(data, begin, end, [&](qsizetype i, Char c) {
+    const auto separator = [&](qsizetype i, Char c) __attribute__((always_inline))
+    {
         if (c == Char('\t')) {
             if (column < columns)
                 field(i);
@@ -173,8 +186,8 @@ bool RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf1
                 lastCr = i;
             endLine(i);
         }
-    });
-    if (!wellFormed)
+    };
+    if (!forEachSeparator(data, begin, end, separator))
         return false;
     if (end > lineStart)
         endLine(end);

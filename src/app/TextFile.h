@@ -21,7 +21,7 @@ bool isWellFormedUtf8(QByteArrayView bytes);
 
 // The length of the well-formed UTF-8 sequence at bytes[i], a byte of 0x80
 // or more, within bytes[0, size); 0 when it is not one.
-inline qsizetype utf8SequenceLength(const uchar *bytes, qsizetype i, qsizetype size)
+Q_ALWAYS_INLINE qsizetype utf8SequenceLength(const uchar *bytes, qsizetype i, qsizetype size)
 {
     const auto continuation = [&](qsizetype at) { return at < size && (bytes[at] & 0xC0) == 0x80; };
     const uchar lead = bytes[i];
