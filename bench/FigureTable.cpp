@@ -17,6 +17,8 @@ const std::vector<Figure> &figures()
          2},
         {"BM_SaveNoSync/1000000", "Save 1,000,000 rows, no sync (tmpfs)", "one write",
          B::RatioAtMost, 2},
+        {"BM_SafeReplaceNoSync/1000", "Safe replace in plain C++, 1,000 rows (tmpfs)", "one write",
+         B::None, 0},
         {"BM_SaveSync/1000", "Save 1,000 rows, synced (disk)", "one write + fdatasync",
          B::RatioAtMost, 2},
         {"BM_SaveSync/100000", "Save 100,000 rows, synced (disk)", "one write + fdatasync",
@@ -127,6 +129,10 @@ bool FigureReporter::printTable(std::ostream &out) const
             budget = "≤ " + format(f.limit, f.unit);
             pass = c.ours <= f.limit;
             break;
+        case Figure::Budget::None:
+            budget = "—";
+            pass = true;
+            break;
         }
         allPass = allPass && pass;
         char ratio[32];
@@ -136,7 +142,10 @@ bool FigureReporter::printTable(std::ostream &out) const
             std::snprintf(spread, sizeof spread, "%.0f %%", c.ratioSpread * 100);
         out << "| " << f.label << " | " << format(c.ours, f.unit) << " | " << format(c.ref, f.unit)
             << " (" << f.reference << ") | " << ratio << " | " << spread << " | " << budget << " | "
-            << (pass ? "pass" : "**FAIL**") << " |\n";
+            << (f.budget == Figure::Budget::None ? "for comparison"
+                : pass                           ? "pass"
+                                                 : "**FAIL**")
+            << " |\n";
     }
     return allPass;
 }

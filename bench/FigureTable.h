@@ -17,6 +17,7 @@ struct Figure
         RatioAtMost, // ours ≤ limit × reference
         PlusAtMost,  // ours ≤ reference + limit (seconds)
         AtMost,      // ours ≤ limit (seconds)
+        None,        // shown for comparison only
     };
     enum class Unit { Seconds, Bytes };
 

@@ -8,6 +8,7 @@
 #include "records/RecordFile.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,6 +89,20 @@ void writeOnce(const QByteArray &path, const QByteArray &bytes, bool sync)
     ::close(fd);
 }
 
+// The least any safe replace costs: a new file beside the old one, written,
+// then renamed over it. Shows what the save of a small file cannot go below.
+void replaceSafely(const QByteArray &path, const QByteArray &bytes)
+{
+    const QByteArray temporary = path + ".new";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.constData(), std::size_t(bytes.size())) != bytes.size() ||
+        ::fdatasync(fd) != 0)
+        std::abort();
+    ::close(fd);
+    if (::rename(temporary.constData(), path.constData()) != 0)
+        std::abort();
+}
+
 void BM_Load(benchmark::State &state)
 {
     const int rows = int(state.range(0));
@@ -150,6 +165,45 @@ void BM_SaveSync(benchmark::State &state)
     saveBenchmark(state, BenchData::get().diskConfig(), true);
 }
 
+// A safe replace of the same bytes, by hand or by QSaveFile alone, against one write.
+void safeReplaceBenchmark(benchmark::State &state, bool byQSaveFile)
+{
+    const QString config = BenchData::get().memoryConfig();
+    if (config.isEmpty()) {
+        state.SkipWithError("no tmpfs to write to");
+        return;
+    }
+    const QByteArray bytes = BenchData::get().rows(int(state.range(0))).toTabText();
+    const QString folder = config + QStringLiteral("/Tavix/");
+    const QByteArray replaced = QFile::encodeName(folder + QStringLiteral("replaced.txt"));
+    const QByteArray reference = QFile::encodeName(folder + QStringLiteral("reference.txt"));
+    measurePair(
+        state,
+        [&] {
+            return timed([&] {
+                if (!byQSaveFile) {
+                    replaceSafely(replaced, bytes);
+                    return;
+                }
+                QSaveFile file(QFile::decodeName(replaced));
+                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+                    !file.commit())
+                    std::abort();
+            });
+        },
+        [&] { return timed([&] { writeOnce(reference, bytes, false); }); });
+}
+
+void BM_SafeReplaceNoSync(benchmark::State &state)
+{
+    safeReplaceBenchmark(state, false);
+}
+
+void BM_QSaveFileNoSync(benchmark::State &state)
+{
+    safeReplaceBenchmark(state, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_Load)->Arg(1000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(
@@ -160,6 +214,8 @@ BENCHMARK(BM_SaveNoSync)
     ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeReplaceNoSync)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QSaveFileNoSync)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSync)
     ->Arg(1000)
     ->Arg(100000)

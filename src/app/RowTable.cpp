@@ -326,11 +326,11 @@ bool RowTable::writeTabText(QIODevice &device) const
 {
     // Small pieces are gathered, big ones go out as they are.
     constexpr qsizetype ChunkSize = 64 * 1024;
-    QByteArray chunk(ChunkSize, Qt::Uninitialized);
+    QByteArray chunk;
     qsizetype used = 0;
     bool ok = true;
     const auto writeOut = [&](const char *data, qsizetype size) {
-        ok = ok && device.write(data, size) == size;
+        ok = ok && (size == 0 || device.write(data, size) == size);
     };
     forEachPiece([&](const char *piece, qsizetype size) {
         if (used + size > ChunkSize) {
@@ -339,10 +339,12 @@ bool RowTable::writeTabText(QIODevice &device) const
         }
         if (size >= ChunkSize) {
             writeOut(piece, size);
-        } else {
-            std::memcpy(chunk.data() + used, piece, size_t(size));
-            used += size;
+            return;
         }
+        if (chunk.isEmpty())
+            chunk.resize(ChunkSize);
+        std::memcpy(chunk.data() + used, piece, size_t(size));
+        used += size;
     });
     writeOut(chunk.constData(), used);
     return ok;

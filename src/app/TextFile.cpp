@@ -121,7 +121,8 @@ QString writeFileAtomically(const QString &path, QByteArrayView bytes)
 QString writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write)
 {
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
+    // One look at the folder when it is there, as it nearly always is.
+    if (!QFileInfo(info.absolutePath()).isDir() && !QDir().mkpath(info.absolutePath()))
         return tr("The folder %1 could not be created.").arg(info.absolutePath());
     if (info.isDir())
         return tr("%1 is a folder, not a file.").arg(path);
