@@ -19,6 +19,7 @@ const std::vector<Figure> &figures()
          B::RatioAtMost, 2},
         {"BM_SafeReplaceNoSync/1000", "Safe replace in plain C++, 1,000 rows (tmpfs)", "one write",
          B::None, 0},
+        {"BM_QSaveFileNoSync/1000", "QSaveFile alone, 1,000 rows (tmpfs)", "one write", B::None, 0},
         {"BM_SaveSync/1000", "Save 1,000 rows, synced (disk)", "one write + fdatasync",
          B::RatioAtMost, 2},
         {"BM_SaveSync/100000", "Save 100,000 rows, synced (disk)", "one write + fdatasync",
