@@ -33,6 +33,10 @@ const std::vector<Figure> &figures()
         {"BM_AddRow/100000", "Add Row on 100,000 rows", "Add Row on 1,000 rows", B::AtMost, 0.005},
         {"BM_StartUp", "Start-up to the Topics window (1,000 Topics)", "bare Qt window",
          B::RatioAtMost, 1.3},
+        {"BM_StartUpOneLabel", "Start-up of a bare Qt window with one label", "bare Qt window",
+         B::None, 0},
+        {"BM_StartUpOverOneLabel", "Start-up to the Topics window (1,000 Topics)",
+         "bare Qt window with one label", B::None, 0},
         {"BM_PeakMemory/100000", "Peak RSS, 100,000-row Topic above an empty one", "file size",
          B::RatioAtMost, 4, Figure::Unit::Bytes},
     };

@@ -108,14 +108,30 @@ double timeToShown(benchmark::State &state, const char *program)
     return run.seconds;
 }
 
-void BM_StartUp(benchmark::State &state)
+void startUpBenchmark(benchmark::State &state, const char *ours, const char *reference)
 {
     // Once each untimed, so both start with their libraries in the page cache.
-    timeToShown(state, TAVIX_PROGRAM);
-    timeToShown(state, TAVIX_BARE_WINDOW_PROGRAM);
+    timeToShown(state, ours);
+    timeToShown(state, reference);
     measurePair(
-        state, [&] { return timeToShown(state, TAVIX_PROGRAM); },
-        [&] { return timeToShown(state, TAVIX_BARE_WINDOW_PROGRAM); });
+        state, [&] { return timeToShown(state, ours); },
+        [&] { return timeToShown(state, reference); });
+}
+
+void BM_StartUp(benchmark::State &state)
+{
+    startUpBenchmark(state, TAVIX_PROGRAM, TAVIX_BARE_WINDOW_PROGRAM);
+}
+
+// What the first line of text costs any Qt program: the font set-up.
+void BM_StartUpOneLabel(benchmark::State &state)
+{
+    startUpBenchmark(state, TAVIX_LABEL_WINDOW_PROGRAM, TAVIX_BARE_WINDOW_PROGRAM);
+}
+
+void BM_StartUpOverOneLabel(benchmark::State &state)
+{
+    startUpBenchmark(state, TAVIX_PROGRAM, TAVIX_LABEL_WINDOW_PROGRAM);
 }
 
 double peakKilobytes(benchmark::State &state, const QString &topic)
@@ -149,6 +165,8 @@ void BM_PeakMemory(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StartUp)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpOneLabel)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpOverOneLabel)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory)->Arg(100000)->Iterations(1)->UseManualTime();
 
 } // namespace tavix::bench
