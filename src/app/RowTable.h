@@ -42,6 +42,7 @@ public:
     bool isEmpty() const { return m_cells.empty(); }
 
     QString cellText(int row, int column) const;
+    // The same as cellText().
     QString cell(int row, int column) const { return cellText(row, column); }
     QStringList rowTexts(int row) const;
 
@@ -92,12 +93,12 @@ private:
     bool cellEqualsIgnoringCase(Span span, QStringView text) const;
 
     int m_columnCount;
-    QByteArray m_utf8; // valid UTF-8
+    QByteArray m_utf8; // a loaded file, well-formed UTF-8, separators and all
     QString m_utf16;
     std::vector<Span> m_cells; // row-major
-    // Per row, the first two characters of cell 0 case folded, when both are
-    // ASCII (or the cell is shorter), else 0: lets findRow() pass over most
-    // rows without reading their names.
+    // Per row, a digest of the first two characters of cell 0, case folded
+    // (0 when one lies beyond U+FFFF): lets findRow() pass over most rows
+    // without reading their names.
     std::vector<quint16> m_nameHints;
 };
 
