@@ -2,6 +2,7 @@
 #include "app/InstanceLock.h"
 #include "app/QuitSignals.h"
 #include "app/Seams.h"
+#include "app/StartupProbe.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -10,6 +11,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    tavix::installStartupProbe();
     QApplication::setApplicationName(QStringLiteral("Tavix"));
     QApplication::setDesktopFileName(QStringLiteral("org.example.tavix"));
     QIcon icon;

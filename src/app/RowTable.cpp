@@ -1,71 +1,391 @@
 #include "app/RowTable.h"
 
+#include "app/TextFile.h"
+
 #include <QCollator>
+#include <QIODevice>
 #include <QLocale>
+#include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace tavix {
 
+namespace {
+
+constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
+
+// Calls fn(index, character) for every TAB, LF and CR in data[begin, end), in
+// order. Sixteen bytes or eight UTF-16 units are looked at in one step. For
+// bytes, checks on the way that they are well-formed UTF-8 and returns false,
+// having stopped, when they are not; every byte before a separator handed to
+// fn has been checked.
+template <typename Char, typename Fn>
+bool forEachSeparator(const Char *data, qsizetype begin, qsizetype end, Fn fn)
+{
+    constexpr bool Bytes = sizeof(Char) == 1;
+    const auto *bytes = reinterpret_cast<const uchar *>(data);
+    qsizetype checked = begin; // the bytes before this are well-formed UTF-8
+    // Checks the sequence that starts at j, unless it lies inside one checked already.
+    const auto check = [&](qsizetype j) {
+        if (j < checked)
+            return true;
+        const qsizetype length = utf8SequenceLength(bytes, j, end);
+        checked = j + length;
+        return length != 0;
+    };
+    qsizetype i = begin;
+#ifdef __SSE2__
+    constexpr qsizetype Step = 16 / sizeof(Char);
+    const auto same = [](__m128i a, __m128i b) {
+        if constexpr (Bytes)
+            return _mm_cmpeq_epi8(a, b);
+        else
+            return _mm_cmpeq_epi16(a, b);
+    };
+    const auto splat = [](char c) {
+        if constexpr (Bytes)
+            return _mm_set1_epi8(c);
+        else
+            return _mm_set1_epi16(short(c));
+    };
+    const __m128i tab = splat('\t');
+    const __m128i lf = splat('\n');
+    const __m128i cr = splat('\r');
+    for (; i + Step <= end; i += Step) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        if constexpr (Bytes) {
+            // Only the bytes of 0x80 and more need a look.
+            for (auto high = unsigned(_mm_movemask_epi8(v)); high; high &= high - 1) {
+                if (!check(i + __builtin_ctz(high)))
+                    return false;
+            }
+        }
+        auto mask = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(same(v, tab), same(v, lf)), same(v, cr))));
+        if constexpr (!Bytes)
+            mask &= 0x5555u; // one bit per UTF-16 unit
+        while (mask) {
+            const qsizetype at = i + qsizetype(unsigned(__builtin_ctz(mask)) / sizeof(Char));
+            fn(at, data[at]);
+            mask &= mask - 1;
+            if constexpr (!Bytes)
+                mask &= 0x5555u;
+        }
+    }
+#endif
+    if constexpr (Bytes) {
+        for (qsizetype j = i; j < end; ++j) {
+            if (bytes[j] >= 0x80 && !check(j))
+                return false;
+        }
+    }
+    for (; i < end; ++i) {
+        const Char c = data[i];
+        if (c == Char('\t') || c == Char('\n') || c == Char('\r'))
+            fn(i, c);
+    }
+    return true;
+}
+
+// The hint of a name: its first two characters case folded, squeezed into
+// 15 bits, with the top bit set; 0 when one of them lies outside the Basic
+// Multilingual Plane. Names that Qt calls equal ignoring case fold to the same
+// characters, so different hints mean different names. UTF-8 text must be
+// well-formed.
+template <typename Char>
+Q_NEVER_INLINE quint16 foldedHintBeyondAscii(const Char *text, qsizetype length)
+{
+    char16_t folded[2] = {0, 0};
+    qsizetype i = 0;
+    for (char16_t &unit : folded) {
+        if (i == length)
+            break;
+        char32_t c = std::make_unsigned_t<Char>(text[i++]);
+        if constexpr (sizeof(Char) == 1) {
+            if (c >= 0xF0)
+                return 0;
+            if (c >= 0xE0) {
+                c = (c & 0x0F) << 12 | (uchar(text[i]) & 0x3F) << 6 | (uchar(text[i + 1]) & 0x3F);
+                i += 2;
+            } else if (c >= 0xC0) {
+                c = (c & 0x1F) << 6 | (uchar(text[i]) & 0x3F);
+                i += 1;
+            }
+        }
+        if (QChar::isSurrogate(c))
+            return 0;
+        unit = QChar::toCaseFolded(char16_t(c));
+    }
+    return quint16(0x8000 | ((folded[0] * 131u + folded[1]) & 0x7FFF));
+}
+
+template <typename Char> inline quint16 foldedHint(const Char *text, qsizetype length)
+{
+    using Unit = std::make_unsigned_t<Char>;
+    const unsigned first = length > 0 ? Unit(text[0]) : 0;
+    const unsigned second = length > 1 ? Unit(text[1]) : 0;
+    if (Q_UNLIKELY(first >= 0x80 || second >= 0x80))
+        return foldedHintBeyondAscii(text, length);
+    // ASCII folds A to Z alone, as QChar::toCaseFolded() does.
+    const auto fold = [](unsigned c) { return c - 'A' < 26u ? c | 0x20u : c; };
+    return quint16(0x8000 | ((fold(first) * 131u + fold(second)) & 0x7FFF));
+}
+
+} // namespace
+
 RowTable::RowTable(int columnCount) : m_columnCount(columnCount) {}
+
+template <typename Char>
+bool RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf16)
+{
+    // Room for cells of 16 characters on average, and rows of 64; more grows.
+    m_cells.reserve(m_cells.size() + size_t((end - begin) / 16 + m_columnCount));
+    m_nameHints.reserve(m_nameHints.size() + size_t((end - begin) / 64 + 1));
+    const int columns = m_columnCount;
+    qsizetype lineStart = begin;
+    qsizetype fieldStart = begin;
+    qsizetype lastCr = -2;
+    int column = 0;
+    const auto field = [&](qsizetype fieldEnd) __attribute__((always_inline))
+    {
+        if (column == 0)
+            m_nameHints.push_back(foldedHint(data + fieldStart, fieldEnd - fieldStart));
+        m_cells.push_back({quint64(fieldStart), utf16, fieldEnd - fieldStart});
+        ++column;
+    };
+    const auto endLine = [&](qsizetype lineEnd) {
+        // Empty lines make no row.
+        if (lineEnd > lineStart) {
+            if (column < columns)
+                field(lineEnd);
+            for (; column < columns; ++column)
+                m_cells.push_back(EmptySpan);
+        }
+        column = 0;
+        lineStart = fieldStart = lineEnd + 1;
+    };
+    const auto separator = [&](qsizetype i, Char c) __attribute__((always_inline))
+    {
+        if (c == Char('\t')) {
+            if (column < columns)
+                field(i);
+            fieldStart = i + 1;
+        } else if (c == Char('\n') && lastCr == i - 1) {
+            // The LF of a CR LF: the CR has ended the line.
+            lineStart = fieldStart = i + 1;
+        } else {
+            if (c == Char('\r'))
+                lastCr = i;
+            endLine(i);
+        }
+    };
+    if (!forEachSeparator(data, begin, end, separator))
+        return false;
+    if (end > lineStart)
+        endLine(end);
+    return true;
+}
 
 RowTable RowTable::fromTabText(QString text, int columnCount)
 {
     RowTable table(columnCount);
-    table.m_text = std::move(text);
-    const QChar *data = table.m_text.constData();
-    const qsizetype size = table.m_text.size();
-    std::vector<Span> &cells = table.m_cells;
+    table.m_utf16 = std::move(text);
+    table.split(reinterpret_cast<const char16_t *>(table.m_utf16.constData()), 0,
+                table.m_utf16.size(), true);
+    return table;
+}
 
-    qsizetype i = 0;
-    while (i < size) {
-        // One line: [i, lineEnd).
-        qsizetype lineEnd = i;
-        while (lineEnd < size && data[lineEnd] != u'\n' && data[lineEnd] != u'\r')
-            ++lineEnd;
-        if (lineEnd > i) {
-            int column = 0;
-            qsizetype fieldStart = i;
-            for (qsizetype j = i; j <= lineEnd && column < columnCount; ++j) {
-                if (j == lineEnd || data[j] == u'\t') {
-                    cells.push_back({fieldStart, j - fieldStart});
-                    ++column;
-                    fieldStart = j + 1;
+RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
+{
+    // Like decodeText(), exactly one leading byte-order mark is skipped: a
+    // second one is the first character of the first cell.
+    const qsizetype begin = QByteArrayView(bytes).startsWith(Utf8Bom) ? 3 : 0;
+    RowTable table(columnCount);
+    table.m_utf8 = std::move(bytes);
+    if (!table.split(table.m_utf8.constData(), begin, table.m_utf8.size(), false))
+        return fromTabText(decodeText(table.m_utf8), columnCount);
+    return table;
+}
+
+namespace {
+
+// Writes UTF-16 as UTF-8 the way QString::toUtf8() does, a lone surrogate as
+// '?', and returns the end. out has room for three bytes per unit.
+char *encodeUtf8(QStringView text, char *out)
+{
+    const char16_t *u = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t c = u[i];
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (!QChar::isSurrogate(c)) {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
+            const char32_t ucs4 = QChar::surrogateToUcs4(char16_t(c), u[++i]);
+            *out++ = char(0xF0 | (ucs4 >> 18));
+            *out++ = char(0x80 | ((ucs4 >> 12) & 0x3F));
+            *out++ = char(0x80 | ((ucs4 >> 6) & 0x3F));
+            *out++ = char(0x80 | (ucs4 & 0x3F));
+        } else {
+            *out++ = '?';
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+template <typename Sink> void RowTable::forEachPiece(Sink sink) const
+{
+    // Bytes of the loaded file that already read as the output, cells with
+    // their TABs and rows with their LF, go out as one piece: an unchanged
+    // file written the way the program writes is one piece in all.
+    const char *const file = m_utf8.constData();
+    const qsizetype fileSize = m_utf8.size();
+    qsizetype runStart = 0;
+    qsizetype runEnd = 0;
+    const auto flush = [&] {
+        if (runEnd > runStart)
+            sink(file + runStart, runEnd - runStart);
+        runStart = runEnd = 0;
+    };
+    const auto separator = [&](char c) {
+        if (runEnd > runStart && runEnd < fileSize && file[runEnd] == c) {
+            ++runEnd;
+        } else {
+            flush();
+            sink(c == '\t' ? "\t" : "\n", 1);
+        }
+    };
+    char encoded[3 * 256];
+    auto span = m_cells.cbegin();
+    const int rows = rowCount();
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < m_columnCount; ++c, ++span) {
+            const Span s = *span;
+            if (s.length == 0) {
+                // Nothing to write; an empty cell only extends a run.
+            } else if (!s.utf16) {
+                if (runEnd != qsizetype(s.start) || runEnd == runStart) {
+                    flush();
+                    runStart = qsizetype(s.start);
+                }
+                runEnd = qsizetype(s.start) + s.length;
+            } else {
+                flush();
+                QStringView text = QStringView(m_utf16).sliced(qsizetype(s.start), s.length);
+                while (!text.isEmpty()) {
+                    // Pieces of at most 256 units, not splitting a surrogate pair.
+                    qsizetype n = std::min<qsizetype>(text.size(), 256);
+                    if (n < text.size() && text[n - 1].isHighSurrogate())
+                        --n;
+                    sink(encoded, encodeUtf8(text.first(n), encoded) - encoded);
+                    text = text.sliced(n);
                 }
             }
-            for (; column < columnCount; ++column)
-                cells.push_back({0, 0});
+            separator('\t');
         }
-        i = lineEnd;
-        if (i < size && data[i] == u'\r')
-            ++i;
-        if (i < size && data[i] == u'\n')
-            ++i;
+        separator('\n');
     }
-    return table;
+    flush();
 }
 
 QByteArray RowTable::toTabText() const
 {
-    QString out;
-    qsizetype total = 0;
+    // The room for every cell as UTF-8: a UTF-16 unit takes at most three bytes.
+    qsizetype room = 0;
     for (const Span &s : m_cells)
-        total += s.length + 1;
-    out.reserve(total + rowCount());
-    const int rows = rowCount();
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < m_columnCount; ++c) {
-            out += cell(r, c);
-            out += u'\t';
-        }
-        out += u'\n';
+        room += (s.utf16 ? 3 * s.length : s.length) + 1;
+    room += rowCount() + 3;
+    QByteArray out(room, Qt::Uninitialized);
+    char *p = out.data();
+    if (opensWithByteOrderMark()) {
+        std::memcpy(p, Utf8Bom, 3);
+        p += 3;
     }
-    // Text that begins with U+FEFF would read back as a byte-order mark and
-    // lose that character, so it gets a real mark in front.
-    if (out.startsWith(QChar(0xFEFF)))
-        return "\xEF\xBB\xBF" + out.toUtf8();
-    return out.toUtf8();
+    forEachPiece([&p](const char *piece, qsizetype size) {
+        std::memcpy(p, piece, size_t(size));
+        p += size;
+    });
+    out.truncate(p - out.constData());
+    return out;
+}
+
+bool RowTable::writeTabText(QIODevice &device) const
+{
+    // Small pieces are gathered, big ones go out as they are.
+    constexpr qsizetype ChunkSize = 64 * 1024;
+    QByteArray chunk;
+    qsizetype used = 0;
+    bool ok = true;
+    const auto writeOut = [&](const char *data, qsizetype size) {
+        ok = ok && (size == 0 || device.write(data, size) == size);
+    };
+    if (opensWithByteOrderMark())
+        writeOut(Utf8Bom, 3);
+    forEachPiece([&](const char *piece, qsizetype size) {
+        if (used + size > ChunkSize) {
+            writeOut(chunk.constData(), used);
+            used = 0;
+        }
+        if (size >= ChunkSize) {
+            writeOut(piece, size);
+            return;
+        }
+        if (chunk.isEmpty())
+            chunk.resize(ChunkSize);
+        std::memcpy(chunk.data() + used, piece, size_t(size));
+        used += size;
+    });
+    writeOut(chunk.constData(), used);
+    return ok;
+}
+
+// Text that begins with U+FEFF would read back as a byte-order mark and lose
+// that character, so such a file gets a real mark in front.
+bool RowTable::opensWithByteOrderMark() const
+{
+    return !m_cells.empty() && textOf(m_cells.front()).startsWith(QChar(0xFEFF));
+}
+
+QString RowTable::textOf(Span span) const
+{
+    if (span.utf16)
+        return m_utf16.sliced(qsizetype(span.start), span.length);
+    const QByteArrayView bytes(m_utf8.constData() + span.start, span.length);
+    // fromUtf8() would drop a byte-order mark that opens a cell.
+    if (bytes.startsWith(Utf8Bom)) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                         QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(bytes);
+    }
+    return QString::fromUtf8(bytes);
+}
+
+quint16 RowTable::hintOf(Span span) const
+{
+    if (span.utf16)
+        return foldedHint(m_utf16.utf16() + span.start, span.length);
+    return foldedHint(m_utf8.constData() + span.start, span.length);
+}
+
+QString RowTable::cellText(int row, int column) const
+{
+    return textOf(m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)]);
 }
 
 QStringList RowTable::rowTexts(int row) const
@@ -90,27 +410,32 @@ QString RowTable::sanitized(QStringView text)
 RowTable::Span RowTable::store(QStringView text)
 {
     if (text.isEmpty())
-        return {0, 0};
-    const Span span{m_text.size(), text.size()};
-    m_text += sanitized(text);
+        return EmptySpan;
+    const Span span{quint64(m_utf16.size()), true, text.size()};
+    m_utf16 += sanitized(text);
     return span;
 }
 
 void RowTable::setCell(int row, int column, QStringView text)
 {
-    m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)] = store(text);
+    const Span span = store(text);
+    m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)] = span;
+    if (column == 0)
+        m_nameHints[size_t(row)] = hintOf(span);
 }
 
 void RowTable::appendRow(std::span<const QString> texts)
 {
     for (int c = 0; c < m_columnCount; ++c)
-        m_cells.push_back(size_t(c) < texts.size() ? store(texts[size_t(c)]) : Span{0, 0});
+        m_cells.push_back(size_t(c) < texts.size() ? store(texts[size_t(c)]) : EmptySpan);
+    m_nameHints.push_back(hintOf(m_cells[m_cells.size() - size_t(m_columnCount)]));
 }
 
 void RowTable::removeRow(int row)
 {
     const auto first = m_cells.begin() + qsizetype(row) * m_columnCount;
     m_cells.erase(first, first + m_columnCount);
+    m_nameHints.erase(m_nameHints.begin() + row);
 }
 
 void RowTable::moveRows(int from, int count, int destination)
@@ -118,16 +443,22 @@ void RowTable::moveRows(int from, int count, int destination)
     if (count <= 0 || (destination >= from && destination <= from + count))
         return;
     const auto at = [this](int row) { return m_cells.begin() + qsizetype(row) * m_columnCount; };
-    if (destination < from)
+    const auto hint = [this](int row) { return m_nameHints.begin() + row; };
+    if (destination < from) {
         std::rotate(at(destination), at(from), at(from + count));
-    else
+        std::rotate(hint(destination), hint(from), hint(from + count));
+    } else {
         std::rotate(at(from), at(from + count), at(destination));
+        std::rotate(hint(from), hint(from + count), hint(destination));
+    }
 }
 
 void RowTable::clear()
 {
     m_cells.clear();
-    m_text.clear();
+    m_nameHints.clear();
+    m_utf8.clear();
+    m_utf16.clear();
 }
 
 std::vector<int> RowTable::sortByColumn(int column, bool ascending, const QCollator &collator)
@@ -162,19 +493,55 @@ void RowTable::applyOrder(const std::vector<int> &order)
 {
     std::vector<Span> cells;
     cells.reserve(m_cells.size());
+    std::vector<quint16> hints;
+    hints.reserve(m_nameHints.size());
     for (const int old : order) {
         const auto first = m_cells.begin() + qsizetype(old) * m_columnCount;
         cells.insert(cells.end(), first, first + m_columnCount);
+        hints.push_back(m_nameHints[size_t(old)]);
     }
     m_cells = std::move(cells);
+    m_nameHints = std::move(hints);
+}
+
+bool RowTable::cellEqualsIgnoringCase(Span span, QStringView text) const
+{
+    if (span.utf16) {
+        const QStringView cell = QStringView(m_utf16).sliced(qsizetype(span.start), span.length);
+        return cell.size() == text.size() && cell.compare(text, Qt::CaseInsensitive) == 0;
+    }
+    // A UTF-16 unit takes one to three bytes of UTF-8.
+    if (span.length < text.size() || span.length > 3 * text.size())
+        return false;
+    // While both sides are ASCII only A to Z fold; anything else takes Qt's
+    // own comparison of the whole cell.
+    const auto *bytes = reinterpret_cast<const uchar *>(m_utf8.constData() + span.start);
+    const char16_t *units = text.utf16();
+    const auto lower = [](unsigned c) { return c - 'A' < 26u ? c | 0x20u : c; };
+    for (qsizetype i = 0; i < span.length; ++i) {
+        // ASCII so far, and the cell goes on: it has more units than the text.
+        if (i == text.size())
+            return false;
+        if (bytes[i] >= 0x80 || units[i] >= 0x80) {
+            const QString cell = textOf(span);
+            return cell.size() == text.size() && cell.compare(text, Qt::CaseInsensitive) == 0;
+        }
+        if (lower(bytes[i]) != lower(units[i]))
+            return false;
+    }
+    return span.length == text.size();
 }
 
 int RowTable::findRow(int column, QStringView text) const
 {
+    // Names whose hint differs from the text's cannot equal it.
+    const quint16 hint = column == 0 ? foldedHint(text.utf16(), text.size()) : 0;
     const int rows = rowCount();
     for (int r = 0; r < rows; ++r) {
-        const QStringView c = cell(r, column);
-        if (c.size() == text.size() && c.compare(text, Qt::CaseInsensitive) == 0)
+        if (hint && m_nameHints[size_t(r)] && m_nameHints[size_t(r)] != hint)
+            continue;
+        if (cellEqualsIgnoringCase(m_cells[size_t(r) * size_t(m_columnCount) + size_t(column)],
+                                   text))
             return r;
     }
     return -1;

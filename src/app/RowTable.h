@@ -9,12 +9,15 @@
 #include <vector>
 
 class QCollator;
+class QIODevice;
 
 namespace tavix {
 
-// The rows of a list: a fixed number of text cells per row. All cell text
-// lives in one buffer (the decoded file, then edits appended to it) and a
-// cell is a span of that buffer, so loading a file makes no string per cell.
+// The rows of a list: a fixed number of text cells per row. A loaded file
+// stays one buffer, its bytes as they were read when they are UTF-8, and a
+// cell is a span of it, so loading makes no string per cell and saving copies
+// the spans back. Cells set later, and text that was not UTF-8, live in a
+// second buffer of UTF-16 text.
 class RowTable
 {
 public:
@@ -24,22 +27,24 @@ public:
     // of each; missing fields are empty, further fields are ignored, empty lines
     // are skipped. LF, CR LF and a lone CR end a line.
     static RowTable fromTabText(QString text, int columnCount);
+    // The same for a data file's bytes, decoded as decodeText() does (UTF-8,
+    // else Windows-1252, a byte-order mark skipped); UTF-8 is kept undecoded.
+    static RowTable fromFileBytes(QByteArray bytes, int columnCount);
 
     // Writes one line per row: every cell followed by a TAB, then LF, as UTF-8
     // (with a byte-order mark only when the first cell begins with U+FEFF).
     QByteArray toTabText() const;
+    // Writes the same to a device, in pieces rather than one copy of it all.
+    // False when the device did not take every byte.
+    bool writeTabText(QIODevice &device) const;
 
     int columnCount() const { return m_columnCount; }
     int rowCount() const { return int(m_cells.size() / size_t(m_columnCount)); }
     bool isEmpty() const { return m_cells.empty(); }
 
-    // A view that stays valid until the table is next changed.
-    QStringView cell(int row, int column) const
-    {
-        const Span s = m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)];
-        return QStringView(m_text).sliced(s.start, s.length);
-    }
-    QString cellText(int row, int column) const { return cell(row, column).toString(); }
+    QString cellText(int row, int column) const;
+    // The same as cellText().
+    QString cell(int row, int column) const { return cellText(row, column); }
     QStringList rowTexts(int row) const;
 
     // A TAB, CR or LF in the text is stored as a blank: it would shift the
@@ -72,15 +77,31 @@ public:
 private:
     struct Span
     {
-        qsizetype start;
+        quint64 start : 63;
+        quint64 utf16 : 1; // in m_utf16, else in m_utf8
         qsizetype length;
     };
+    static constexpr Span EmptySpan{0, false, 0};
 
+    // Adds the rows of data[begin, end); false, with rows half added, when
+    // bytes (not UTF-16) turn out not to be well-formed UTF-8.
+    template <typename Char>
+    bool split(const Char *data, qsizetype begin, qsizetype end, bool utf16);
+    template <typename Sink> void forEachPiece(Sink sink) const;
     Span store(QStringView text);
+    QString textOf(Span span) const;
+    bool opensWithByteOrderMark() const;
+    quint16 hintOf(Span span) const;
+    bool cellEqualsIgnoringCase(Span span, QStringView text) const;
 
     int m_columnCount;
-    QString m_text;
+    QByteArray m_utf8; // a loaded file, well-formed UTF-8, separators and all
+    QString m_utf16;
     std::vector<Span> m_cells; // row-major
+    // Per row, a digest of the first two characters of cell 0, case folded
+    // (0 when one lies beyond U+FFFF): lets findRow() pass over most rows
+    // without reading their names.
+    std::vector<quint16> m_nameHints;
 };
 
 } // namespace tavix

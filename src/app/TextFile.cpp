@@ -7,6 +7,10 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tavix {
 
 namespace {
@@ -36,6 +40,37 @@ QString tr(const char *text)
 }
 
 } // namespace
+
+bool isWellFormedUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+#ifdef __SSE2__
+        // Runs of ASCII, sixteen bytes at a time.
+        for (; i + 16 <= n; i += 16) {
+            const int high =
+                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)));
+            if (high) {
+                i += __builtin_ctz(unsigned(high));
+                break;
+            }
+        }
+        if (i >= n)
+            break;
+#endif
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const qsizetype length = utf8SequenceLength(p, i, n);
+        if (!length)
+            return false;
+        i += length;
+    }
+    return true;
+}
 
 QString decodeText(QByteArrayView bytes)
 {
@@ -87,8 +122,16 @@ FileRead readWholeFile(const QString &path)
 
 QString writeFileAtomically(const QString &path, QByteArrayView bytes)
 {
+    return writeFileAtomically(path, [bytes](QIODevice &file) {
+        return file.write(bytes.data(), bytes.size()) == bytes.size();
+    });
+}
+
+QString writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write)
+{
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
+    // One look at the folder when it is there, as it nearly always is.
+    if (!QFileInfo(info.absolutePath()).isDir() && !QDir().mkpath(info.absolutePath()))
         return tr("The folder %1 could not be created.").arg(info.absolutePath());
     if (info.isDir())
         return tr("%1 is a folder, not a file.").arg(path);
@@ -100,8 +143,7 @@ QString writeFileAtomically(const QString &path, QByteArrayView bytes)
         return file.errorString();
     // QSaveFile::commit() does not notice a failed flush of its buffer and
     // would move a cut-off file into place, so flush and check first.
-    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError) {
+    if (!write(file) || !file.flush() || file.error() != QFileDevice::NoError) {
         const QString error = file.errorString();
         file.cancelWriting();
         return error;

@@ -12,13 +12,13 @@ RowTable loadCatalogue(QString *error)
         *error = read.error;
     if (read.outcome != FileRead::Read)
         return RowTable(CatalogueColumns);
-    return RowTable::fromTabText(decodeText(read.bytes), CatalogueColumns);
+    return RowTable::fromFileBytes(std::move(read.bytes), CatalogueColumns);
 }
 
 QString saveCatalogue(const RowTable &topics)
 {
     return writeFileAtomically(dataFilePath(QLatin1StringView(CatalogueFileName)),
-                               topics.toTabText());
+                               [&topics](QIODevice &file) { return topics.writeTabText(file); });
 }
 
 } // namespace tavix

@@ -53,7 +53,7 @@ RowTable loadRecords(const QString &topic, QString *error)
         *error = read.error;
     if (read.outcome != FileRead::Read)
         return RowTable(RecordColumns);
-    return RowTable::fromTabText(decodeText(read.bytes), RecordColumns);
+    return RowTable::fromFileBytes(std::move(read.bytes), RecordColumns);
 }
 
 QString saveRecords(const QString &topic, const RowTable &rows)
@@ -61,7 +61,7 @@ QString saveRecords(const QString &topic, const RowTable &rows)
     const QString path = recordFilePath(topic);
     if (path.isEmpty())
         return {};
-    return writeFileAtomically(path, rows.toTabText());
+    return writeFileAtomically(path, [&rows](QIODevice &file) { return rows.writeTabText(file); });
 }
 
 QString renameRecordFile(const QString &oldTopic, const QString &newTopic)

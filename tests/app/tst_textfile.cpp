@@ -2,6 +2,7 @@
 
 #include "TestDataFolder.h"
 
+#include <QStringDecoder>
 #include <QtTest>
 
 #include <csignal>
@@ -18,6 +19,8 @@ class tst_TextFile : public QObject
 private slots:
     void decoding_data();
     void decoding();
+    void wellFormedUtf8_data();
+    void wellFormedUtf8();
     void lines_data();
     void lines();
     void readOutcomes();
@@ -46,6 +49,41 @@ void tst_TextFile::decoding()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(decodeText(bytes), text);
+}
+
+void tst_TextFile::wellFormedUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray run(40, 'a');
+    const QList<QPair<const char *, QByteArray>> sequences{
+        {"two bytes", "\xC3\xBC"},          {"three bytes", "\xE2\x82\xAC"},
+        {"four bytes", "\xF0\x9F\x98\x80"}, {"highest code point", "\xF4\x8F\xBF\xBF"},
+        {"noncharacter", "\xEF\xBF\xBE"},   {"stray continuation", "\x80"},
+        {"overlong two", "\xC0\xAF"},       {"overlong C1", "\xC1\xBF"},
+        {"overlong three", "\xE0\x9F\xBF"}, {"overlong four", "\xF0\x8F\xBF\xBF"},
+        {"surrogate", "\xED\xA0\x80"},      {"above U+10FFFF", "\xF4\x90\x80\x80"},
+        {"F5 lead", "\xF5\x80\x80\x80"},    {"missing continuation", "\xE2\x82z"},
+        {"cut short", "\xE2\x82"},
+    };
+    // Each sequence alone, and at every place around the sixteen-byte steps.
+    for (const auto &[name, sequence] : sequences) {
+        QTest::addRow("%s", name) << sequence;
+        for (const int at : {0, 14, 15, 16, 17, 31, 32, 38})
+            QTest::addRow("%s at %d", name, at) << run.left(at) + sequence + run.mid(at);
+        QTest::addRow("%s at the end", name) << run + sequence;
+    }
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("ascii") << run;
+}
+
+// Well-formed UTF-8 is exactly what Qt's decoder reads without an error.
+void tst_TextFile::wellFormedUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    QCOMPARE(isWellFormedUtf8(bytes), !decoder.hasError());
 }
 
 void tst_TextFile::lines_data()

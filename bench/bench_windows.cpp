@@ -1,0 +1,195 @@
+// The Specific Topic window with a big Topic: opening it, sorting by a
+// heading click and adding a row.
+
+#include "BenchData.h"
+#include "Measure.h"
+#include "PaintWatch.h"
+
+#include "app/Module1.h"
+#include "app/RowListView.h"
+#include "app/RowTableModel.h"
+#include "app/Seams.h"
+#include "records/RecordFile.h"
+#include "records/Window2.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+
+namespace tavix::bench {
+
+namespace {
+
+// Any message box would wait for a click that never comes: the benchmark
+// stops instead.
+class NoMessageBoxes final : public MessageBoxes
+{
+public:
+    void message(const QString &text) override { fail(text); }
+    bool confirm(const QString &text) override
+    {
+        fail(text);
+        return false;
+    }
+    void beep() override {}
+
+private:
+    [[noreturn]] static void fail(const QString &text)
+    {
+        std::fprintf(stderr, "Unexpected message: %s\n", qPrintable(text));
+        std::abort();
+    }
+};
+
+// Lets the window finish what a change has set off: layouts and repaints.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void selectTopic(const QString &topic)
+{
+    Module1::MyTopic = topic;
+    Module1::CH1 = QStringLiteral("Name");
+    Module1::CH2 = QStringLiteral("Phone");
+    Module1::CH3 = QStringLiteral("Notes");
+    Module1::CH4 = QStringLiteral("Address");
+}
+
+void closeTopicWindow()
+{
+    delete Window2::existing();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+}
+
+// The Specific Topic window showing the Topic, freshly loaded.
+Window2 *showTopic(const QString &topic)
+{
+    selectTopic(topic);
+    Window2 *window = Window2::existing();
+    if (window)
+        window->LoadTavix();
+    else
+        window = Window2::instance();
+    settle();
+    return window;
+}
+
+NoMessageBoxes s_noMessageBoxes;
+
+void BM_OpenTopic(benchmark::State &state)
+{
+    seams::setMessageBoxes(&s_noMessageBoxes);
+    const int rows = int(state.range(0));
+    const QString topic = BenchData::rowsTopic(rows);
+    RowTable loaded(RecordColumns);
+    measurePair(
+        state,
+        [&] {
+            closeTopicWindow();
+            selectTopic(topic);
+            PaintWatch watch;
+            Window2 *window = nullptr;
+            const double seconds = timed([&] {
+                window = Window2::instance();
+                watch.wait();
+            });
+            if (window->rowModel()->rowCount() != rows)
+                state.SkipWithError("the rows did not load");
+            return seconds;
+        },
+        [&] {
+            loaded = RowTable(RecordColumns);
+            return timed([&] { loaded = loadRecords(topic); });
+        });
+    closeTopicWindow();
+    seams::setMessageBoxes(nullptr);
+}
+
+void BM_SortByHeading(benchmark::State &state)
+{
+    seams::setMessageBoxes(&s_noMessageBoxes);
+    const int rows = int(state.range(0));
+    const RowTable &original = BenchData::get().rows(rows);
+    Window2 *window = showTopic(BenchData::rowsTopic(rows));
+    QHeaderView *header = window->LB1->horizontalHeader();
+    const QCollator collator = RowTable::sortCollator();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        keys.push_back(collator.sortKey(original.cellText(r, 0)));
+    std::vector<int> order;
+    measurePair(
+        state,
+        [&] {
+            header->setSortIndicator(-1, Qt::AscendingOrder);
+            window->rowModel()->setRows(original);
+            settle();
+            const QPoint heading(header->sectionViewportPosition(0) + 10, header->height() / 2);
+            const double seconds = timed([&] {
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, heading);
+                settle();
+            });
+            const RowTable &sorted = window->rowModel()->rows();
+            if (header->sortIndicatorSection() != 0 ||
+                collator.compare(sorted.cellText(0, 0), sorted.cellText(rows - 1, 0)) > 0)
+                state.SkipWithError("the heading click did not sort the rows");
+            return seconds;
+        },
+        [&] {
+            order.resize(size_t(rows));
+            std::iota(order.begin(), order.end(), 0);
+            return timed([&] {
+                std::sort(order.begin(), order.end(), [&](int a, int b) {
+                    return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
+                });
+            });
+        });
+    closeTopicWindow();
+    seams::setMessageBoxes(nullptr);
+}
+
+// "Add Row" right after the Topic was loaded, the name checked against every row.
+double addRow(benchmark::State &state, int rows)
+{
+    Window2 *window = showTopic(BenchData::rowsTopic(rows));
+    window->TextField1->setText(QStringLiteral("Zwicky, Fritz 1898"));
+    window->TextField2->setText(QStringLiteral("+41 44 632 11 11"));
+    window->TextField3->setPlainText(QStringLiteral("Observatory; call after nine"));
+    window->TextField4->setText(QStringLiteral("Schmelzbergstrasse 25"));
+    const double seconds = timed([&] {
+        window->AddRow->click();
+        settle();
+    });
+    if (window->rowModel()->rowCount() != rows + 1)
+        state.SkipWithError("the row was not added");
+    return seconds;
+}
+
+void BM_AddRow(benchmark::State &state)
+{
+    seams::setMessageBoxes(&s_noMessageBoxes);
+    const int rows = int(state.range(0));
+    measurePair(
+        state, [&] { return addRow(state, rows); }, [&] { return addRow(state, 1000); });
+    closeTopicWindow();
+    seams::setMessageBoxes(nullptr);
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenTopic)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByHeading)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddRow)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace tavix::bench

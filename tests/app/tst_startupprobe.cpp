@@ -1,0 +1,47 @@
+#include "TestDataFolder.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+// The start-up probe that scripts/bench times the program with: it must say
+// when the Topics window has been drawn, end there, and leave every file as
+// it was.
+class tst_StartupProbe : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void endsOnceShownWithoutSaving();
+};
+
+void tst_StartupProbe::endsOnceShownWithoutSaving()
+{
+    TestDataFolder folder;
+    const QByteArray catalogue = "Doctors\tName\tPhone\tNotes\tAddress\t\n";
+    const QByteArray prefs = "#Window1Position 40,50,600,300\n";
+    folder.write(u"tavixtopics.txt"_qs, catalogue);
+    folder.write(u"tavix.txt"_qs, prefs);
+    const QDateTime written = QFileInfo(folder.filePath(u"tavixtopics.txt"_qs)).lastModified();
+
+    QProcess tavix;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+    environment.insert(u"XDG_CONFIG_HOME"_qs, folder.configPath());
+    environment.insert(u"TAVIX_STARTUP_PROBE"_qs, u"1"_qs);
+    tavix.setProcessEnvironment(environment);
+    tavix.start(QStringLiteral(TAVIX_PROGRAM), {});
+    QVERIFY2(tavix.waitForFinished(60000), "the program did not end after its window was shown");
+    QCOMPARE(tavix.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tavix.exitCode(), 0);
+    QCOMPARE(tavix.readAllStandardOutput(), QByteArray("shown\n"));
+
+    QCOMPARE(folder.read(u"tavixtopics.txt"_qs), catalogue);
+    QCOMPARE(folder.read(u"tavix.txt"_qs), prefs);
+    QCOMPARE(QFileInfo(folder.filePath(u"tavixtopics.txt"_qs)).lastModified(), written);
+    QCOMPARE(QDir(folder.dataPath()).entryList(QDir::Files),
+             (QStringList{"tavix.txt", "tavixtopics.txt"}));
+}
+
+QTEST_GUILESS_MAIN(tst_StartupProbe)
+#include "tst_startupprobe.moc"
