@@ -355,6 +355,23 @@ bool RowTable::writeTabText(QIODevice &device) const
     return ok;
 }
 
+QString RowTable::cellStart(int row, int column, qsizetype maxLength) const
+{
+    Span span = m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)];
+    // A character takes at most four bytes of UTF-8; a sequence cut at the
+    // end decodes past maxLength and is cut off below.
+    const qsizetype room = span.utf16 ? maxLength : 4 * maxLength;
+    if (span.length > room)
+        span.length = room;
+    QString text = textOf(span);
+    if (text.size() > maxLength) {
+        text.truncate(maxLength);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    return text;
+}
+
 // Text that begins with U+FEFF would read back as a byte-order mark and lose
 // that character, so such a file gets a real mark in front.
 bool RowTable::opensWithByteOrderMark() const

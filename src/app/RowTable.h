@@ -43,8 +43,8 @@ public:
     bool isEmpty() const { return m_cells.empty(); }
 
     QString cellText(int row, int column) const;
-    // The same as cellText().
-    QString cell(int row, int column) const { return cellText(row, column); }
+    // The first maxLength characters of a cell, without decoding the rest.
+    QString cellStart(int row, int column, qsizetype maxLength) const;
     QStringList rowTexts(int row) const;
 
     // A TAB, CR or LF in the text is stored as a blank: it would shift the

@@ -76,13 +76,7 @@ QVariant RowTableModel::data(const QModelIndex &index, int role) const
         return {};
     // Laying out a cell of megabytes would hold the window for minutes at
     // every paint; no list column shows more than the start of it.
-    QStringView text = m_rows.cell(index.row(), index.column());
-    if (text.size() > ShownCellLength) {
-        text.truncate(ShownCellLength);
-        if (text.back().isHighSurrogate())
-            text.chop(1);
-    }
-    return text.toString();
+    return m_rows.cellStart(index.row(), index.column(), ShownCellLength);
 }
 
 QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -38,12 +38,15 @@ QList<QStringList> plainRows(QString text, int columns)
 }
 
 // What a save must write: every cell followed by a TAB, LF after each row,
-// the whole text encoded at once.
+// the whole text encoded at once; a text that opens with U+FEFF gets a
+// byte-order mark in front, so that the character survives the next read.
 QByteArray plainSave(const QList<QStringList> &rows)
 {
     QString text;
     for (const QStringList &row : rows)
         text += row.join(u'\t') + u"\t\n"_qs;
+    if (text.startsWith(QChar(0xFEFF)))
+        return "\xEF\xBB\xBF" + text.toUtf8();
     return text.toUtf8();
 }
 
@@ -239,12 +242,13 @@ void tst_RowTable::fileBytes_data()
     QTest::newRow("bom skipped") << QByteArray("\xEF\xBB\xBF"
                                                "a\tb\n")
                                  << QList<QStringList>{{"a", "b", "", ""}};
-    QTest::newRow("two boms skipped") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
-                                                    "a\n")
-                                      << QList<QStringList>{{"a", "", "", ""}};
+    QTest::newRow("one bom skipped, the second kept")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                      "a\n")
+        << QList<QStringList>{{u"\uFEFFa"_qs, "", "", ""}};
     QTest::newRow("third bom kept") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"
                                                   "a\n")
-                                    << QList<QStringList>{{u"\uFEFFa"_qs, "", "", ""}};
+                                    << QList<QStringList>{{u"\uFEFF\uFEFFa"_qs, "", "", ""}};
     QTest::newRow("windows-1252") << QByteArray("Gr\xFC\xDF\t\x80\r\nb\n")
                                   << QList<QStringList>{{"Grüß", "€", "", ""}, {"b", "", "", ""}};
     QTest::newRow("surrogate bytes read as windows-1252")

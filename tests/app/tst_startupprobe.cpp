@@ -39,8 +39,10 @@ void tst_StartupProbe::endsOnceShownWithoutSaving()
     QCOMPARE(folder.read(u"tavixtopics.txt"_qs), catalogue);
     QCOMPARE(folder.read(u"tavix.txt"_qs), prefs);
     QCOMPARE(QFileInfo(folder.filePath(u"tavixtopics.txt"_qs)).lastModified(), written);
+    // The instance lock of the ended process stays behind; the next start
+    // takes it over, since its owner is gone.
     QCOMPARE(QDir(folder.dataPath()).entryList(QDir::Files),
-             (QStringList{"tavix.txt", "tavixtopics.txt"}));
+             (QStringList{"tavix.lock", "tavix.txt", "tavixtopics.txt"}));
 }
 
 QTEST_GUILESS_MAIN(tst_StartupProbe)
