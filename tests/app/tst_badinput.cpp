@@ -15,7 +15,6 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
-#include <cerrno>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>

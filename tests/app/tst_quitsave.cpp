@@ -36,12 +36,17 @@ Saved savedIn(const TestDataFolder &folder)
             folder.read(u"tavix.txt"_qs)};
 }
 
+QString describe(const Saved &saved)
+{
+    return saved.entries.join(u", ") + "\n--- tavixtopics.txt\n" +
+           QString::fromUtf8(saved.catalogue) + "--- Doctors.txt\n" +
+           QString::fromUtf8(saved.records) + "--- tavix.txt\n" + QString::fromUtf8(saved.prefs);
+}
+
+// What QCOMPARE prints of two different results.
 char *toString(const Saved &saved)
 {
-    return QTest::toString(
-        saved.entries.join(u", ") + "\n--- tavix.txt\n" + QString::fromUtf8(saved.prefs) +
-        "\n--- tavixtopics.txt\n" + QString::fromUtf8(saved.catalogue) + "--- Doctors.txt\n" +
-        QString::fromUtf8(saved.records) + "--- tavix.txt\n" + QString::fromUtf8(saved.prefs));
+    return QTest::toString(describe(saved));
 }
 
 void useTopic(Window1 *w1, int row)
@@ -105,10 +110,11 @@ void tst_QuitSave::signalSavesAsQuit()
     if (QTest::currentTestFailed())
         return;
     // What the user did before the ending is in the files at all.
-    QVERIFY2(byQuit.records.contains("Dr New\t555-0142\t\t\t\n"), toString(byQuit));
-    QVERIFY2(byQuit.prefs.contains("#Window2Position 150,150,800,333\n"), toString(byQuit));
+    QVERIFY2(byQuit.records.contains("Dr New\t555-0142\t\t\t\n"), qPrintable(describe(byQuit)));
+    QVERIFY2(byQuit.prefs.contains("#Window2Position 150,150,800,333\n"),
+             qPrintable(describe(byQuit)));
     if (!topicOpen)
-        QVERIFY2(byQuit.catalogue.endsWith("Pets\tKind\t\t\t\t\n"), toString(byQuit));
+        QVERIFY2(byQuit.catalogue.endsWith("Pets\tKind\t\t\t\t\n"), qPrintable(describe(byQuit)));
 
     const Saved bySignal = run(topicOpen, Ending::Signal, signalNumber);
     QCOMPARE(bySignal, byQuit);
