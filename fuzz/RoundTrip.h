@@ -15,21 +15,26 @@ namespace tavix::fuzz {
     std::abort();
 }
 
-// Reads bytes the way a data file is loaded, writes the rows back the way a
-// save does, and reads that again: the rows must come back cell for cell, and
-// a second save must give the same bytes as the first.
+// Reads bytes the way a data file is loaded (and, as a second opinion, from
+// the decoded text), writes the rows back the way a save does, and reads that
+// again: both readers must agree, the rows must come back cell for cell, and a
+// second save must give the same bytes as the first.
 inline void checkTabRoundTrip(const unsigned char *data, size_t size, int columns)
 {
-    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const RowTable first = RowTable::fromTabText(decodeText(bytes), columns);
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const RowTable first = RowTable::fromFileBytes(bytes, columns);
+    const RowTable viaText = RowTable::fromTabText(decodeText(bytes), columns);
     const QByteArray saved = first.toTabText();
-    const RowTable again = RowTable::fromTabText(decodeText(saved), columns);
-    if (again.rowCount() != first.rowCount())
+    const RowTable again = RowTable::fromFileBytes(saved, columns);
+    if (again.rowCount() != first.rowCount() || viaText.rowCount() != first.rowCount())
         fail("row count changed");
     for (int r = 0; r < first.rowCount(); ++r) {
         for (int c = 0; c < columns; ++c) {
-            if (again.cell(r, c) != first.cell(r, c))
+            const QString cell = first.cellText(r, c);
+            if (again.cellText(r, c) != cell)
                 fail("cell changed");
+            if (viaText.cellText(r, c) != cell)
+                fail("the two readers differ");
         }
     }
     if (again.toTabText() != saved)
