@@ -467,14 +467,18 @@ void tst_Window1::realMessageBoxIsAnswered()
     QString shownText;
     bool cancelIsDefault = false;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        shownText = box->text();
-        icon = box->icon();
-        cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
-        box->button(QMessageBox::Ok)->click();
-    });
+    // Answers the next box with the button, noting what it showed.
+    const auto answerNextBox = [&](QMessageBox::StandardButton answer) {
+        QTimer::singleShot(0, [&, answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shownText = box->text();
+            icon = box->icon();
+            cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+            box->button(answer)->click();
+        });
+    };
+    answerNextBox(QMessageBox::Ok);
     QTest::mouseClick(w->UseTopic, Qt::LeftButton);
     QCOMPARE(shownText, QStringLiteral("First, you must select a Topic!"));
 
@@ -482,14 +486,7 @@ void tst_Window1::realMessageBoxIsAnswered()
     QTest::mouseClick(w->AddTopic, Qt::LeftButton);
     w->LB1->setListIndex(0);
     w->TextField1->setText("Animals");
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        shownText = box->text();
-        icon = box->icon();
-        cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
-        box->button(QMessageBox::Cancel)->click();
-    });
+    answerNextBox(QMessageBox::Cancel);
     QTest::mouseClick(w->MyUpdate, Qt::LeftButton);
     QCOMPARE(shownText, QStringLiteral("Are you sure that you want to change the Topic's name "
                                        "from Pets to Animals?"));
