@@ -144,8 +144,10 @@ template <typename Char> inline quint16 foldedHint(const Char *text, qsizetype l
 RowTable::RowTable(int columnCount) : m_columnCount(columnCount) {}
 
 template <typename Char>
-bool RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf16)
+bool RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf16, bool *verbatim)
 {
+    // Whether the text reads exactly as it would be written again.
+    bool asWritten = true;
     // Room for cells of 16 characters on average, and rows of 64; more grows.
     m_cells.reserve(m_cells.size() + size_t((end - begin) / 16 + m_columnCount));
     m_nameHints.reserve(m_nameHints.size() + size_t((end - begin) / 64 + 1));
@@ -177,11 +179,16 @@ bool RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf1
         if (c == Char('\t')) {
             if (column < columns)
                 field(i);
+            else
+                asWritten = false; // a field too many
             fieldStart = i + 1;
         } else if (c == Char('\n') && lastCr == i - 1) {
             // The LF of a CR LF: the CR has ended the line.
             lineStart = fieldStart = i + 1;
         } else {
+            // As written, a line ends with LF right after the TAB of its last cell.
+            if (c == Char('\r') || column < columns || fieldStart != i)
+                asWritten = false;
             if (c == Char('\r'))
                 lastCr = i;
             endLine(i);
@@ -189,8 +196,12 @@ bool RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf1
     };
     if (!forEachSeparator(data, begin, end, separator))
         return false;
-    if (end > lineStart)
+    if (end > lineStart) {
+        asWritten = false; // no line end after the last line
         endLine(end);
+    }
+    if (verbatim)
+        *verbatim = asWritten;
     return true;
 }
 
@@ -211,8 +222,11 @@ RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
         begin += 3;
     RowTable table(columnCount);
     table.m_utf8 = std::move(bytes);
-    if (!table.split(table.m_utf8.constData(), begin, table.m_utf8.size(), false))
+    bool verbatim = false;
+    if (!table.split(table.m_utf8.constData(), begin, table.m_utf8.size(), false, &verbatim))
         return fromTabText(decodeText(table.m_utf8), columnCount);
+    if (verbatim)
+        table.m_verbatimFrom = begin;
     return table;
 }
 
@@ -252,6 +266,11 @@ char *encodeUtf8(QStringView text, char *out)
 
 template <typename Sink> void RowTable::forEachPiece(Sink sink) const
 {
+    if (m_verbatimFrom >= 0) {
+        if (m_utf8.size() > m_verbatimFrom)
+            sink(m_utf8.constData() + m_verbatimFrom, m_utf8.size() - m_verbatimFrom);
+        return;
+    }
     // Bytes of the loaded file that already read as the output, cells with
     // their TABs and rows with their LF, go out as one piece: an unchanged
     // file written the way the program writes is one piece in all.
@@ -406,6 +425,7 @@ RowTable::Span RowTable::store(QStringView text)
 
 void RowTable::setCell(int row, int column, QStringView text)
 {
+    m_verbatimFrom = -1;
     const Span span = store(text);
     m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)] = span;
     if (column == 0)
@@ -414,6 +434,7 @@ void RowTable::setCell(int row, int column, QStringView text)
 
 void RowTable::appendRow(std::span<const QString> texts)
 {
+    m_verbatimFrom = -1;
     for (int c = 0; c < m_columnCount; ++c)
         m_cells.push_back(size_t(c) < texts.size() ? store(texts[size_t(c)]) : EmptySpan);
     m_nameHints.push_back(hintOf(m_cells[m_cells.size() - size_t(m_columnCount)]));
@@ -421,6 +442,7 @@ void RowTable::appendRow(std::span<const QString> texts)
 
 void RowTable::removeRow(int row)
 {
+    m_verbatimFrom = -1;
     const auto first = m_cells.begin() + qsizetype(row) * m_columnCount;
     m_cells.erase(first, first + m_columnCount);
     m_nameHints.erase(m_nameHints.begin() + row);
@@ -432,6 +454,7 @@ void RowTable::moveRows(int from, int count, int destination)
         return;
     const auto at = [this](int row) { return m_cells.begin() + qsizetype(row) * m_columnCount; };
     const auto hint = [this](int row) { return m_nameHints.begin() + row; };
+    m_verbatimFrom = -1;
     if (destination < from) {
         std::rotate(at(destination), at(from), at(from + count));
         std::rotate(hint(destination), hint(from), hint(from + count));
@@ -443,6 +466,7 @@ void RowTable::moveRows(int from, int count, int destination)
 
 void RowTable::clear()
 {
+    m_verbatimFrom = -1;
     m_cells.clear();
     m_nameHints.clear();
     m_utf8.clear();
@@ -479,6 +503,7 @@ QCollator RowTable::sortCollator()
 
 void RowTable::applyOrder(const std::vector<int> &order)
 {
+    m_verbatimFrom = -1;
     std::vector<Span> cells;
     cells.reserve(m_cells.size());
     std::vector<quint16> hints;

@@ -119,6 +119,8 @@ private slots:
     void sequencesAtEveryPlaceReadAsDecodedText();
     void editsOfALoadedFileSaveAsText();
     void bigChangedTableWritesExactly();
+    void everyChangeReachesTheSave_data();
+    void everyChangeReachesTheSave();
     void refusedWriteIsReported();
     void findRowAgreesWithQt_data();
     void findRowAgreesWithQt();
@@ -380,6 +382,46 @@ void tst_RowTable::bigChangedTableWritesExactly()
         QVERIFY2(firstNamed(name) >= 0, qPrintable(name));
         QCOMPARE(table.findRow(0, name), firstNamed(name));
     }
+}
+
+void tst_RowTable::everyChangeReachesTheSave_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("change");
+
+    // A file as the program writes it is saved again straight from its bytes
+    // until a change; a byte-order mark is not written back.
+    const QByteArray asWritten = "Anna\t1\t\t\t\nBj\xC3\xB6rn\t2\tx\t\t\nCleo\t3\t\t\t\n";
+    for (const QByteArray &file :
+         {asWritten, QByteArray("\xEF\xBB\xBF") + asWritten, QByteArray("Anna\t1\nBo\t2\t\t\t\n"),
+          QByteArray("Anna\t1\t\t\tmore\nBo\t2\t\t\t\n")}) {
+        for (const char *change :
+             {"none", "setCell", "appendRow", "removeRow", "moveRows", "sortByColumn", "clear"})
+            QTest::addRow("%s, %s", file.toHex().left(40).constData(), change)
+                << file << QString::fromLatin1(change);
+    }
+}
+
+void tst_RowTable::everyChangeReachesTheSave()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, change);
+    RowTable table = RowTable::fromFileBytes(file, 4);
+    if (change == u"setCell")
+        table.setCell(1, 2, u"new");
+    else if (change == u"appendRow")
+        table.appendRow(QStringList{"Dora"});
+    else if (change == u"removeRow")
+        table.removeRow(0);
+    else if (change == u"moveRows")
+        table.moveRows(0, 1, 2);
+    else if (change == u"sortByColumn")
+        table.sortByColumn(1, false, RowTable::sortCollator());
+    else if (change == u"clear")
+        table.clear();
+    const QByteArray expected = plainSave(rowsOf(table));
+    QCOMPARE(table.toTabText(), expected);
+    QCOMPARE(written(table), expected);
 }
 
 void tst_RowTable::refusedWriteIsReported()
