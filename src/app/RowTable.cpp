@@ -294,7 +294,17 @@ template <typename Sink> void RowTable::forEachPiece(Sink sink) const
     char encoded[3 * 256];
     auto span = m_cells.cbegin();
     const int rows = rowCount();
+    // Rows that were reordered lie all over the file: their bytes are asked
+    // for well ahead, so the memory fetches overlap.
+    constexpr int Ahead = 16;
     for (int r = 0; r < rows; ++r) {
+        if (r + Ahead < rows) {
+            const Span ahead = m_cells[size_t(r + Ahead) * size_t(m_columnCount)];
+            if (!ahead.utf16) {
+                __builtin_prefetch(file + ahead.start);
+                __builtin_prefetch(file + ahead.start + 64);
+            }
+        }
         for (int c = 0; c < m_columnCount; ++c, ++span) {
             const Span s = *span;
             if (s.length == 0) {
@@ -478,8 +488,22 @@ std::vector<int> RowTable::sortByColumn(int column, bool ascending, const QColla
     const int rows = rowCount();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(rows));
-    for (int r = 0; r < rows; ++r)
-        keys.push_back(collator.sortKey(cellText(r, column)));
+    // One text, decoded into again and again, rather than a string per cell.
+    QString text;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    for (int r = 0; r < rows; ++r) {
+        const Span s = m_cells[size_t(r) * size_t(m_columnCount) + size_t(column)];
+        text.resize(s.length);
+        if (s.utf16) {
+            std::copy_n(m_utf16.constData() + s.start, s.length, text.data());
+        } else {
+            const QChar *end = decoder.appendToBuffer(
+                text.data(), QByteArrayView(m_utf8.constData() + s.start, s.length));
+            text.resize(end - text.constData());
+        }
+        keys.push_back(collator.sortKey(text));
+    }
     std::vector<int> order(static_cast<size_t>(rows));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -515,6 +539,58 @@ void RowTable::applyOrder(const std::vector<int> &order)
     }
     m_cells = std::move(cells);
     m_nameHints = std::move(hints);
+    packLoadedBytes();
+}
+
+void RowTable::packLoadedBytes()
+{
+    if (m_utf8.isEmpty())
+        return;
+    const char *const from = m_utf8.constData();
+    QByteArray packed(m_utf8.size(), Qt::Uninitialized);
+    char *const base = packed.data();
+    char *out = base;
+    bool asWritten = true;
+    const size_t columns = size_t(m_columnCount);
+    const size_t rows = size_t(rowCount());
+    constexpr size_t Ahead = 16;
+    for (size_t r = 0; r < rows; ++r) {
+        if (r + Ahead < rows && !m_cells[(r + Ahead) * columns].utf16)
+            __builtin_prefetch(from + m_cells[(r + Ahead) * columns].start);
+        Span *const row = &m_cells[r * columns];
+        // A row as written, its cells one after another each with its TAB and
+        // then LF, moves in one piece with its separators.
+        bool whole = true;
+        for (size_t c = 0; c < columns && whole; ++c) {
+            const Span s = row[c];
+            const qsizetype next = qsizetype(s.start) + s.length;
+            whole = !s.utf16 && from[next] == '\t' &&
+                    (c + 1 < columns ? qsizetype(row[c + 1].start) == next + 1
+                                     : next + 1 < m_utf8.size() && from[next + 1] == '\n');
+        }
+        if (whole) {
+            const qsizetype first = qsizetype(row[0].start);
+            const Span last = row[columns - 1];
+            const qsizetype size = qsizetype(last.start) + last.length + 2 - first;
+            std::memcpy(out, from + first, size_t(size));
+            for (size_t c = 0; c < columns; ++c)
+                row[c].start = quint64(out - base) + (row[c].start - quint64(first));
+            out += size;
+            continue;
+        }
+        asWritten = false;
+        for (size_t c = 0; c < columns; ++c) {
+            Span &s = row[c];
+            if (s.utf16 || s.length == 0)
+                continue;
+            std::memcpy(out, from + s.start, size_t(s.length));
+            s.start = quint64(out - base);
+            out += s.length;
+        }
+    }
+    packed.truncate(out - base);
+    m_utf8 = std::move(packed);
+    m_verbatimFrom = asWritten ? 0 : -1;
 }
 
 bool RowTable::cellEqualsIgnoringCase(Span span, QStringView text) const

@@ -113,6 +113,7 @@ private slots:
     void moveRows();
     void sortsLikeAPerson();
     void findRowIgnoresCaseOnly();
+    void sortingLoadedAndEditedCellsAgreesWithTheCollator();
     void fileBytes_data();
     void fileBytes();
     void randomFilesReadAndSaveExactly();
@@ -220,6 +221,29 @@ void tst_RowTable::sortsLikeAPerson()
     QCOMPARE(column(table, 1), (QStringList{"w", "z", "v", "y", "x"}));
     table.sortByColumn(0, false, collator);
     QCOMPARE(column(table, 0), (QStringList{"item10", "Item2", "item1", "beta", "Alpha"}));
+}
+
+// Cells kept as loaded bytes, cells set later and a cell that opens with a
+// byte-order mark all sort by the collator's order of their texts.
+void tst_RowTable::sortingLoadedAndEditedCellsAgreesWithTheCollator()
+{
+    // The mark is kept: it opens a line in the middle of the file.
+    RowTable table = RowTable::fromFileBytes("\xC3\x96zt\xC3\xBCrk\t1\t\t\t\nzeta\t2\t\t\t\n"
+                                             "\xEF\xBB\xBF"
+                                             "alpha\t3\nitem10\t4\nItem9\t5\n\xC3\xA9"
+                                             "clair\t6\n",
+                                             4);
+    table.appendRow(QStringList{"Beta", "7"});
+    table.setCell(1, 0, u"zeta 2");
+    QStringList expected = column(table, 0);
+    const QCollator collator = RowTable::sortCollator();
+    std::stable_sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) {
+        return collator.compare(a, b) < 0;
+    });
+    table.sortByColumn(0, true, collator);
+    QCOMPARE(column(table, 0), expected);
+    QCOMPARE(column(table, 0).size(), 7);
+    QVERIFY(column(table, 0).contains(u"\uFEFFalpha"_qs));
 }
 
 void tst_RowTable::findRowIgnoresCaseOnly()
