@@ -118,14 +118,10 @@ QString writeFileAtomically(const QString &path, QByteArrayView bytes)
     });
 }
 
-QString writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write)
+namespace {
+
+QString saveOnce(const QString &path, const std::function<bool(QIODevice &)> &write)
 {
-    const QFileInfo info(path);
-    // One look at the folder when it is there, as it nearly always is.
-    if (!QFileInfo(info.absolutePath()).isDir() && !QDir().mkpath(info.absolutePath()))
-        return tr("The folder %1 could not be created.").arg(info.absolutePath());
-    if (info.isDir())
-        return tr("%1 is a folder, not a file.").arg(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
@@ -139,6 +135,25 @@ QString writeFileAtomically(const QString &path, const std::function<bool(QIODev
     if (!file.commit())
         return file.errorString();
     return {};
+}
+
+} // namespace
+
+QString writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write)
+{
+    // The folder is nearly always there and the path nearly never a folder:
+    // both are looked at only when the save fails.
+    QString error = saveOnce(path, write);
+    if (error.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    if (info.isDir())
+        return tr("%1 is a folder, not a file.").arg(path);
+    if (QFileInfo(info.absolutePath()).isDir())
+        return error;
+    if (!QDir().mkpath(info.absolutePath()))
+        return tr("The folder %1 could not be created.").arg(info.absolutePath());
+    return saveOnce(path, write);
 }
 
 } // namespace tavix
