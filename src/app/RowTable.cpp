@@ -527,68 +527,69 @@ QCollator RowTable::sortCollator()
 
 void RowTable::applyOrder(const std::vector<int> &order)
 {
-    m_verbatimFrom = -1;
-    std::vector<Span> cells;
-    cells.reserve(m_cells.size());
-    std::vector<quint16> hints;
-    hints.reserve(m_nameHints.size());
-    for (const int old : order) {
-        const auto first = m_cells.begin() + qsizetype(old) * m_columnCount;
-        cells.insert(cells.end(), first, first + m_columnCount);
-        hints.push_back(m_nameHints[size_t(old)]);
-    }
-    m_cells = std::move(cells);
-    m_nameHints = std::move(hints);
-    packLoadedBytes();
-}
-
-void RowTable::packLoadedBytes()
-{
-    if (m_utf8.isEmpty())
-        return;
+    // The rows' loaded bytes move with them: rows gathered from all over the
+    // loaded file at every save would make saving slow, so they are copied
+    // once, here, in their new order.
+    const size_t columns = size_t(m_columnCount);
+    const size_t rows = order.size();
+    std::vector<Span> cells(m_cells.size());
+    std::vector<quint16> hints(rows);
     const char *const from = m_utf8.constData();
-    QByteArray packed(m_utf8.size(), Qt::Uninitialized);
+    const qsizetype fromSize = m_utf8.size();
+    QByteArray packed(fromSize, Qt::Uninitialized);
     char *const base = packed.data();
     char *out = base;
     bool asWritten = true;
-    const size_t columns = size_t(m_columnCount);
-    const size_t rows = size_t(rowCount());
+    // The old rows lie anywhere: their spans and bytes are asked for ahead.
     constexpr size_t Ahead = 16;
     for (size_t r = 0; r < rows; ++r) {
-        if (r + Ahead < rows && !m_cells[(r + Ahead) * columns].utf16)
-            __builtin_prefetch(from + m_cells[(r + Ahead) * columns].start);
-        Span *const row = &m_cells[r * columns];
+        if (r + 2 * Ahead < rows)
+            __builtin_prefetch(&m_cells[size_t(order[r + 2 * Ahead]) * columns]);
+        if (r + Ahead < rows) {
+            const Span ahead = m_cells[size_t(order[r + Ahead]) * columns];
+            if (!ahead.utf16) {
+                __builtin_prefetch(from + ahead.start);
+                __builtin_prefetch(from + ahead.start + 64);
+            }
+        }
+        const size_t old = size_t(order[r]);
+        const Span *const row = &m_cells[old * columns];
+        Span *const to = &cells[r * columns];
+        hints[r] = m_nameHints[old];
         // A row as written, its cells one after another each with its TAB and
-        // then LF, moves in one piece with its separators.
+        // then LF, moves in one piece with its separators. (A QByteArray ends
+        // with a NUL, so the byte after the last one can be read.)
         bool whole = true;
         for (size_t c = 0; c < columns && whole; ++c) {
-            const Span s = row[c];
-            const qsizetype next = qsizetype(s.start) + s.length;
-            whole = !s.utf16 && from[next] == '\t' &&
+            const qsizetype next = qsizetype(row[c].start) + row[c].length;
+            whole = !row[c].utf16 && from[next] == '\t' &&
                     (c + 1 < columns ? qsizetype(row[c + 1].start) == next + 1
-                                     : next + 1 < m_utf8.size() && from[next + 1] == '\n');
+                                     : next + 1 < fromSize && from[next + 1] == '\n');
         }
         if (whole) {
             const qsizetype first = qsizetype(row[0].start);
-            const Span last = row[columns - 1];
-            const qsizetype size = qsizetype(last.start) + last.length + 2 - first;
+            const qsizetype size =
+                qsizetype(row[columns - 1].start) + row[columns - 1].length + 2 - first;
             std::memcpy(out, from + first, size_t(size));
             for (size_t c = 0; c < columns; ++c)
-                row[c].start = quint64(out - base) + (row[c].start - quint64(first));
+                to[c] = {quint64(out - base) + (row[c].start - quint64(first)), false,
+                         row[c].length};
             out += size;
             continue;
         }
         asWritten = false;
         for (size_t c = 0; c < columns; ++c) {
-            Span &s = row[c];
-            if (s.utf16 || s.length == 0)
+            to[c] = row[c];
+            if (row[c].utf16 || row[c].length == 0)
                 continue;
-            std::memcpy(out, from + s.start, size_t(s.length));
-            s.start = quint64(out - base);
-            out += s.length;
+            std::memcpy(out, from + row[c].start, size_t(row[c].length));
+            to[c].start = quint64(out - base);
+            out += row[c].length;
         }
     }
     packed.truncate(out - base);
+    m_cells = std::move(cells);
+    m_nameHints = std::move(hints);
     m_utf8 = std::move(packed);
     m_verbatimFrom = asWritten ? 0 : -1;
 }

@@ -88,9 +88,6 @@ private:
     bool split(const Char *data, qsizetype begin, qsizetype end, bool utf16,
                bool *verbatim = nullptr);
     template <typename Sink> void forEachPiece(Sink sink) const;
-    // Copies the loaded bytes in the rows' present order, so that reordered
-    // rows are not gathered from all over them at every save.
-    void packLoadedBytes();
     Span store(QStringView text);
     QString textOf(Span span) const;
     quint16 hintOf(Span span) const;
