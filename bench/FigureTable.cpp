@@ -39,7 +39,7 @@ const std::vector<Figure> &figures()
          B::RatioAtMost, 1.3},
         {"BM_StartUpOneLabel", "Start-up of a bare Qt window with one label", "bare Qt window",
          B::None, 0},
-        {"BM_StartUpOverOneLabel", "Start-up to the Topics window (1,000 Topics)",
+        {"BM_StartUpOverOneLabel", "Start-up to the Topics window, over one label",
          "bare Qt window with one label", B::None, 0},
         {"BM_PeakMemory/100000", "Peak RSS, 100,000-row Topic above an empty one", "file size",
          B::RatioAtMost, 4, Figure::Unit::Bytes},
