@@ -7,6 +7,7 @@
 #include "app/RowTableModel.h"
 #include "records/RecordFile.h"
 
+#include <QCollator>
 #include <QFile>
 #include <QSaveFile>
 
@@ -127,7 +128,9 @@ void BM_Load(benchmark::State &state)
         });
 }
 
-void saveBenchmark(benchmark::State &state, const QString &config, bool sync)
+// Saves the rows as loaded or, sorted, in a new order: then no row follows
+// the one before it in the loaded file.
+void saveBenchmark(benchmark::State &state, const QString &config, bool sync, bool sorted = false)
 {
     if (config.isEmpty()) {
         state.SkipWithError("no tmpfs to write to");
@@ -135,7 +138,9 @@ void saveBenchmark(benchmark::State &state, const QString &config, bool sync)
     }
     BenchData::useConfig(config);
     const int rows = int(state.range(0));
-    const RowTable &table = BenchData::get().rows(rows);
+    RowTable table = BenchData::get().rows(rows);
+    if (sorted)
+        table.sortByColumn(0, true, RowTable::sortCollator());
     const QString topic = QStringLiteral("Save%1").arg(rows);
     const QByteArray bytes = table.toTabText();
     const QByteArray path = QFile::encodeName(config + QStringLiteral("/Tavix/reference.txt"));
@@ -157,6 +162,11 @@ void saveBenchmark(benchmark::State &state, const QString &config, bool sync)
 void BM_SaveNoSync(benchmark::State &state)
 {
     saveBenchmark(state, BenchData::get().memoryConfig(), false);
+}
+
+void BM_SaveSortedNoSync(benchmark::State &state)
+{
+    saveBenchmark(state, BenchData::get().memoryConfig(), false, true);
 }
 
 // On disk, with the sync on both sides.
@@ -210,6 +220,11 @@ BENCHMARK(BM_Load)->Arg(1000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 BENCHMARK(BM_SaveNoSync)
     ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSortedNoSync)
     ->Arg(100000)
     ->Arg(1000000)
     ->UseManualTime()

@@ -144,8 +144,10 @@ template <typename Char> inline quint16 foldedHint(const Char *text, qsizetype l
 RowTable::RowTable(int columnCount) : m_columnCount(columnCount) {}
 
 template <typename Char>
-bool RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf16)
+bool RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf16, bool *verbatim)
 {
+    // Whether the text reads exactly as it would be written again.
+    bool asWritten = true;
     // Room for cells of 16 characters on average, and rows of 64; more grows.
     m_cells.reserve(m_cells.size() + size_t((end - begin) / 16 + m_columnCount));
     m_nameHints.reserve(m_nameHints.size() + size_t((end - begin) / 64 + 1));
@@ -177,11 +179,16 @@ bool RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf1
         if (c == Char('\t')) {
             if (column < columns)
                 field(i);
+            else
+                asWritten = false; // a field too many
             fieldStart = i + 1;
         } else if (c == Char('\n') && lastCr == i - 1) {
             // The LF of a CR LF: the CR has ended the line.
             lineStart = fieldStart = i + 1;
         } else {
+            // As written, a line ends with LF right after the TAB of its last cell.
+            if (c == Char('\r') || column < columns || fieldStart != i)
+                asWritten = false;
             if (c == Char('\r'))
                 lastCr = i;
             endLine(i);
@@ -189,8 +196,12 @@ bool RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf1
     };
     if (!forEachSeparator(data, begin, end, separator))
         return false;
-    if (end > lineStart)
+    if (end > lineStart) {
+        asWritten = false; // no line end after the last line
         endLine(end);
+    }
+    if (verbatim)
+        *verbatim = asWritten;
     return true;
 }
 
@@ -210,8 +221,11 @@ RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
     const qsizetype begin = QByteArrayView(bytes).startsWith(Utf8Bom) ? 3 : 0;
     RowTable table(columnCount);
     table.m_utf8 = std::move(bytes);
-    if (!table.split(table.m_utf8.constData(), begin, table.m_utf8.size(), false))
+    bool verbatim = false;
+    if (!table.split(table.m_utf8.constData(), begin, table.m_utf8.size(), false, &verbatim))
         return fromTabText(decodeText(table.m_utf8), columnCount);
+    if (verbatim)
+        table.m_verbatimFrom = begin;
     return table;
 }
 
@@ -251,6 +265,11 @@ char *encodeUtf8(QStringView text, char *out)
 
 template <typename Sink> void RowTable::forEachPiece(Sink sink) const
 {
+    if (m_verbatimFrom >= 0) {
+        if (m_utf8.size() > m_verbatimFrom)
+            sink(m_utf8.constData() + m_verbatimFrom, m_utf8.size() - m_verbatimFrom);
+        return;
+    }
     // Bytes of the loaded file that already read as the output, cells with
     // their TABs and rows with their LF, go out as one piece: an unchanged
     // file written the way the program writes is one piece in all.
@@ -274,7 +293,17 @@ template <typename Sink> void RowTable::forEachPiece(Sink sink) const
     char encoded[3 * 256];
     auto span = m_cells.cbegin();
     const int rows = rowCount();
+    // Rows that were reordered lie all over the file: their bytes are asked
+    // for well ahead, so the memory fetches overlap.
+    constexpr int Ahead = 16;
     for (int r = 0; r < rows; ++r) {
+        if (r + Ahead < rows) {
+            const Span ahead = m_cells[size_t(r + Ahead) * size_t(m_columnCount)];
+            if (!ahead.utf16) {
+                __builtin_prefetch(file + ahead.start);
+                __builtin_prefetch(file + ahead.start + 64);
+            }
+        }
         for (int c = 0; c < m_columnCount; ++c, ++span) {
             const Span s = *span;
             if (s.length == 0) {
@@ -435,6 +464,7 @@ RowTable::Span RowTable::store(QStringView text)
 
 void RowTable::setCell(int row, int column, QStringView text)
 {
+    m_verbatimFrom = -1;
     const Span span = store(text);
     m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)] = span;
     if (column == 0)
@@ -443,6 +473,7 @@ void RowTable::setCell(int row, int column, QStringView text)
 
 void RowTable::appendRow(std::span<const QString> texts)
 {
+    m_verbatimFrom = -1;
     for (int c = 0; c < m_columnCount; ++c)
         m_cells.push_back(size_t(c) < texts.size() ? store(texts[size_t(c)]) : EmptySpan);
     m_nameHints.push_back(hintOf(m_cells[m_cells.size() - size_t(m_columnCount)]));
@@ -450,6 +481,7 @@ void RowTable::appendRow(std::span<const QString> texts)
 
 void RowTable::removeRow(int row)
 {
+    m_verbatimFrom = -1;
     const auto first = m_cells.begin() + qsizetype(row) * m_columnCount;
     m_cells.erase(first, first + m_columnCount);
     m_nameHints.erase(m_nameHints.begin() + row);
@@ -461,6 +493,7 @@ void RowTable::moveRows(int from, int count, int destination)
         return;
     const auto at = [this](int row) { return m_cells.begin() + qsizetype(row) * m_columnCount; };
     const auto hint = [this](int row) { return m_nameHints.begin() + row; };
+    m_verbatimFrom = -1;
     if (destination < from) {
         std::rotate(at(destination), at(from), at(from + count));
         std::rotate(hint(destination), hint(from), hint(from + count));
@@ -472,6 +505,7 @@ void RowTable::moveRows(int from, int count, int destination)
 
 void RowTable::clear()
 {
+    m_verbatimFrom = -1;
     m_cells.clear();
     m_nameHints.clear();
     m_utf8.clear();
@@ -483,8 +517,22 @@ std::vector<int> RowTable::sortByColumn(int column, bool ascending, const QColla
     const int rows = rowCount();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(rows));
-    for (int r = 0; r < rows; ++r)
-        keys.push_back(collator.sortKey(cellText(r, column)));
+    // One text, decoded into again and again, rather than a string per cell.
+    QString text;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    for (int r = 0; r < rows; ++r) {
+        const Span s = m_cells[size_t(r) * size_t(m_columnCount) + size_t(column)];
+        text.resize(s.length);
+        if (s.utf16) {
+            std::copy_n(m_utf16.constData() + s.start, s.length, text.data());
+        } else {
+            const QChar *end = decoder.appendToBuffer(
+                text.data(), QByteArrayView(m_utf8.constData() + s.start, s.length));
+            text.resize(end - text.constData());
+        }
+        keys.push_back(collator.sortKey(text));
+    }
     std::vector<int> order(static_cast<size_t>(rows));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -508,17 +556,71 @@ QCollator RowTable::sortCollator()
 
 void RowTable::applyOrder(const std::vector<int> &order)
 {
-    std::vector<Span> cells;
-    cells.reserve(m_cells.size());
-    std::vector<quint16> hints;
-    hints.reserve(m_nameHints.size());
-    for (const int old : order) {
-        const auto first = m_cells.begin() + qsizetype(old) * m_columnCount;
-        cells.insert(cells.end(), first, first + m_columnCount);
-        hints.push_back(m_nameHints[size_t(old)]);
+    // The rows' loaded bytes move with them: rows gathered from all over the
+    // loaded file at every save would make saving slow, so they are copied
+    // once, here, in their new order.
+    const size_t columns = size_t(m_columnCount);
+    const size_t rows = order.size();
+    std::vector<Span> cells(m_cells.size());
+    std::vector<quint16> hints(rows);
+    const char *const from = m_utf8.constData();
+    const qsizetype fromSize = m_utf8.size();
+    QByteArray packed(fromSize, Qt::Uninitialized);
+    char *const base = packed.data();
+    char *out = base;
+    bool asWritten = true;
+    // The old rows lie anywhere: their spans and bytes are asked for ahead.
+    constexpr size_t Ahead = 16;
+    for (size_t r = 0; r < rows; ++r) {
+        if (r + 2 * Ahead < rows)
+            __builtin_prefetch(&m_cells[size_t(order[r + 2 * Ahead]) * columns]);
+        if (r + Ahead < rows) {
+            const Span ahead = m_cells[size_t(order[r + Ahead]) * columns];
+            if (!ahead.utf16) {
+                __builtin_prefetch(from + ahead.start);
+                __builtin_prefetch(from + ahead.start + 64);
+            }
+        }
+        const size_t old = size_t(order[r]);
+        const Span *const row = &m_cells[old * columns];
+        Span *const to = &cells[r * columns];
+        hints[r] = m_nameHints[old];
+        // A row as written, its cells one after another each with its TAB and
+        // then LF, moves in one piece with its separators. (A QByteArray ends
+        // with a NUL, so the byte after the last one can be read.)
+        bool whole = true;
+        for (size_t c = 0; c < columns && whole; ++c) {
+            const qsizetype next = qsizetype(row[c].start) + row[c].length;
+            whole = !row[c].utf16 && from[next] == '\t' &&
+                    (c + 1 < columns ? qsizetype(row[c + 1].start) == next + 1
+                                     : next + 1 < fromSize && from[next + 1] == '\n');
+        }
+        if (whole) {
+            const qsizetype first = qsizetype(row[0].start);
+            const qsizetype size =
+                qsizetype(row[columns - 1].start) + row[columns - 1].length + 2 - first;
+            std::memcpy(out, from + first, size_t(size));
+            for (size_t c = 0; c < columns; ++c)
+                to[c] = {quint64(out - base) + (row[c].start - quint64(first)), false,
+                         row[c].length};
+            out += size;
+            continue;
+        }
+        asWritten = false;
+        for (size_t c = 0; c < columns; ++c) {
+            to[c] = row[c];
+            if (row[c].utf16 || row[c].length == 0)
+                continue;
+            std::memcpy(out, from + row[c].start, size_t(row[c].length));
+            to[c].start = quint64(out - base);
+            out += row[c].length;
+        }
     }
+    packed.truncate(out - base);
     m_cells = std::move(cells);
     m_nameHints = std::move(hints);
+    m_utf8 = std::move(packed);
+    m_verbatimFrom = asWritten ? 0 : -1;
 }
 
 bool RowTable::cellEqualsIgnoringCase(Span span, QStringView text) const

@@ -86,7 +86,8 @@ private:
     // Adds the rows of data[begin, end); false, with rows half added, when
     // bytes (not UTF-16) turn out not to be well-formed UTF-8.
     template <typename Char>
-    bool split(const Char *data, qsizetype begin, qsizetype end, bool utf16);
+    bool split(const Char *data, qsizetype begin, qsizetype end, bool utf16,
+               bool *verbatim = nullptr);
     template <typename Sink> void forEachPiece(Sink sink) const;
     Span store(QStringView text);
     QString textOf(Span span) const;
@@ -98,6 +99,10 @@ private:
     QByteArray m_utf8; // a loaded file, well-formed UTF-8, separators and all
     QString m_utf16;
     std::vector<Span> m_cells; // row-major
+    // Where the loaded file starts over again as the output, byte for byte:
+    // every row with all its cells each followed by a TAB, then LF, and
+    // nothing changed since. -1 otherwise.
+    qsizetype m_verbatimFrom = -1;
     // Per row, a digest of the first two characters of cell 0, case folded
     // (0 when one lies beyond U+FFFF): lets findRow() pass over most rows
     // without reading their names.

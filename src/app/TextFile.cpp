@@ -127,17 +127,10 @@ QString writeFileAtomically(const QString &path, QByteArrayView bytes)
     });
 }
 
-QString writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write)
+namespace {
+
+QString saveOnce(const QString &path, const std::function<bool(QIODevice &)> &write)
 {
-    const QFileInfo info(path);
-    // One look at the folder when it is there, as it nearly always is.
-    if (!QFileInfo(info.absolutePath()).isDir() && !QDir().mkpath(info.absolutePath()))
-        return tr("The folder %1 could not be created.").arg(info.absolutePath());
-    if (info.isDir())
-        return tr("%1 is a folder, not a file.").arg(path);
-    // The save would put a file in place of the pipe or device.
-    if (info.exists() && !info.isFile())
-        return tr("%1 is not an ordinary file.").arg(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
@@ -151,6 +144,29 @@ QString writeFileAtomically(const QString &path, const std::function<bool(QIODev
     if (!file.commit())
         return file.errorString();
     return {};
+}
+
+} // namespace
+
+QString writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write)
+{
+    // One look at the path: a save would put a file in place of a folder,
+    // a pipe or a device.
+    const QFileInfo info(path);
+    if (info.isDir())
+        return tr("%1 is a folder, not a file.").arg(path);
+    if (info.exists() && !info.isFile())
+        return tr("%1 is not an ordinary file.").arg(path);
+    // The folder is nearly always there: it is looked at only when the save
+    // fails.
+    QString error = saveOnce(path, write);
+    if (error.isEmpty())
+        return {};
+    if (QFileInfo(info.absolutePath()).isDir())
+        return error;
+    if (!QDir().mkpath(info.absolutePath()))
+        return tr("The folder %1 could not be created.").arg(info.absolutePath());
+    return saveOnce(path, write);
 }
 
 } // namespace tavix

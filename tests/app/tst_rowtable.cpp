@@ -116,12 +116,15 @@ private slots:
     void moveRows();
     void sortsLikeAPerson();
     void findRowIgnoresCaseOnly();
+    void sortingLoadedAndEditedCellsAgreesWithTheCollator();
     void fileBytes_data();
     void fileBytes();
     void randomFilesReadAndSaveExactly();
     void sequencesAtEveryPlaceReadAsDecodedText();
     void editsOfALoadedFileSaveAsText();
     void bigChangedTableWritesExactly();
+    void everyChangeReachesTheSave_data();
+    void everyChangeReachesTheSave();
     void refusedWriteIsReported();
     void findRowAgreesWithQt_data();
     void findRowAgreesWithQt();
@@ -221,6 +224,29 @@ void tst_RowTable::sortsLikeAPerson()
     QCOMPARE(column(table, 1), (QStringList{"w", "z", "v", "y", "x"}));
     table.sortByColumn(0, false, collator);
     QCOMPARE(column(table, 0), (QStringList{"item10", "Item2", "item1", "beta", "Alpha"}));
+}
+
+// Cells kept as loaded bytes, cells set later and a cell that opens with a
+// byte-order mark all sort by the collator's order of their texts.
+void tst_RowTable::sortingLoadedAndEditedCellsAgreesWithTheCollator()
+{
+    // The mark is kept: it opens a line in the middle of the file.
+    RowTable table = RowTable::fromFileBytes("\xC3\x96zt\xC3\xBCrk\t1\t\t\t\nzeta\t2\t\t\t\n"
+                                             "\xEF\xBB\xBF"
+                                             "alpha\t3\nitem10\t4\nItem9\t5\n\xC3\xA9"
+                                             "clair\t6\n",
+                                             4);
+    table.appendRow(QStringList{"Beta", "7"});
+    table.setCell(1, 0, u"zeta 2");
+    QStringList expected = column(table, 0);
+    const QCollator collator = RowTable::sortCollator();
+    std::stable_sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) {
+        return collator.compare(a, b) < 0;
+    });
+    table.sortByColumn(0, true, collator);
+    QCOMPARE(column(table, 0), expected);
+    QCOMPARE(column(table, 0).size(), 7);
+    QVERIFY(column(table, 0).contains(u"\uFEFFalpha"_qs));
 }
 
 void tst_RowTable::findRowIgnoresCaseOnly()
@@ -384,6 +410,48 @@ void tst_RowTable::bigChangedTableWritesExactly()
         QVERIFY2(firstNamed(name) >= 0, qPrintable(name));
         QCOMPARE(table.findRow(0, name), firstNamed(name));
     }
+}
+
+void tst_RowTable::everyChangeReachesTheSave_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("change");
+
+    // A file as the program writes it is saved again straight from its bytes
+    // until a change; a byte-order mark is not written back, unless the
+    // first cell opens with U+FEFF.
+    const QByteArray asWritten = "Anna\t1\t\t\t\nBj\xC3\xB6rn\t2\tx\t\t\nCleo\t3\t\t\t\n";
+    for (const QByteArray &file :
+         {asWritten, QByteArray("\xEF\xBB\xBF") + asWritten,
+          QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") + asWritten, QByteArray("Anna\t1\nBo\t2\t\t\t\n"),
+          QByteArray("Anna\t1\t\t\tmore\nBo\t2\t\t\t\n")}) {
+        for (const char *change :
+             {"none", "setCell", "appendRow", "removeRow", "moveRows", "sortByColumn", "clear"})
+            QTest::addRow("%s, %s", file.toHex().left(40).constData(), change)
+                << file << QString::fromLatin1(change);
+    }
+}
+
+void tst_RowTable::everyChangeReachesTheSave()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, change);
+    RowTable table = RowTable::fromFileBytes(file, 4);
+    if (change == u"setCell")
+        table.setCell(1, 2, u"new");
+    else if (change == u"appendRow")
+        table.appendRow(QStringList{"Dora"});
+    else if (change == u"removeRow")
+        table.removeRow(0);
+    else if (change == u"moveRows")
+        table.moveRows(0, 1, 2);
+    else if (change == u"sortByColumn")
+        table.sortByColumn(1, false, RowTable::sortCollator());
+    else if (change == u"clear")
+        table.clear();
+    const QByteArray expected = plainSave(rowsOf(table));
+    QCOMPARE(table.toTabText(), expected);
+    QCOMPARE(written(table), expected);
 }
 
 void tst_RowTable::refusedWriteIsReported()

@@ -25,6 +25,7 @@ private slots:
     void lines();
     void readOutcomes();
     void failedWriteKeepsOldFile();
+    void writeMakesAMissingFolderAndRefusesAFolder();
     void unwritableFolderKeepsOldFile();
     void pipeIsNeitherReadNorReplaced();
 };
@@ -146,6 +147,22 @@ void tst_TextFile::failedWriteKeepsOldFile()
     QVERIFY2(!error.isEmpty(), "a write that could not finish must report an error");
     QCOMPARE(folder.read(u"keep.txt"_qs), QByteArray("old content\n"));
     QCOMPARE(QDir(folder.dataPath()).entryList(QDir::Files), QStringList{"keep.txt"});
+}
+
+void tst_TextFile::writeMakesAMissingFolderAndRefusesAFolder()
+{
+    TestDataFolder folder;
+    const QString deep = folder.dataPath() + u"/new/deeper/file.txt"_qs;
+    QCOMPARE(writeFileAtomically(deep, QByteArray("content\n")), QString());
+    QFile written(deep);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("content\n"));
+
+    const QString aFolder = folder.filePath(u"folder.txt"_qs);
+    QVERIFY(QDir().mkpath(aFolder + u"/inside"_qs));
+    const QString error = writeFileAtomically(aFolder, QByteArray("x"));
+    QVERIFY2(error.contains(u"is a folder"_qs), qPrintable(error));
+    QVERIFY(QFileInfo(aFolder + u"/inside"_qs).isDir());
 }
 
 void tst_TextFile::unwritableFolderKeepsOldFile()
