@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/FirstPaint.h"
 #include "app/InstanceLock.h"
 #include "app/QuitSignals.h"
 #include "app/Seams.h"
@@ -14,10 +15,14 @@ int main(int argc, char *argv[])
     tavix::installStartupProbe();
     QApplication::setApplicationName(QStringLiteral("Tavix"));
     QApplication::setDesktopFileName(QStringLiteral("org.example.tavix"));
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/tavix-%1.png").arg(size));
-    QApplication::setWindowIcon(icon);
+    // Decoding the icon's pictures loads every image plugin Qt has, a tenth
+    // of the start-up: the window shows first, the icon follows.
+    tavix::afterFirstPaint([] {
+        QIcon icon;
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            icon.addFile(QStringLiteral(":/icons/tavix-%1.png").arg(size));
+        QApplication::setWindowIcon(icon);
+    });
 
     // Two copies on one data folder would overwrite each other's saves. When
     // the lock cannot be made at all (no usable data folder), the windows say

@@ -61,7 +61,12 @@ fi
 
 status=0
 for window in $windows; do
-    report=$(xprop -id "$window" WM_NAME _NET_WM_ICON)
+    # The icon is set right after the window's first paint.
+    for _ in $(seq 50); do
+        report=$(xprop -id "$window" WM_NAME _NET_WM_ICON)
+        grep -qF "Icon (" <<<"$report" && break
+        sleep 0.1
+    done
     name=$(sed -n 's/^WM_NAME([A-Z_]*) = //p' <<<"$report")
     for size in 16 32 48 64 128; do
         grep -qF "Icon ($size x $size):" <<<"$report" ||
