@@ -41,6 +41,11 @@ const std::vector<Figure> &figures()
          B::None, 0},
         {"BM_StartUpOverOneLabel", "Start-up to the Topics window, over one label",
          "bare Qt window with one label", B::None, 0},
+        {"BM_StartUpMenuWindow",
+         "Start-up of that window with a menu bar, linked to Qt Network and Print Support",
+         "bare Qt window", B::None, 0},
+        {"BM_StartUpOverMenuWindow", "Start-up to the Topics window, over the menu-bar window",
+         "the menu-bar window", B::None, 0},
         {"BM_PeakMemory/100000", "Peak RSS, 100,000-row Topic above an empty one", "file size",
          B::RatioAtMost, 4, Figure::Unit::Bytes},
     };

@@ -98,6 +98,9 @@ ProcessRun runUntilFirstLine(const char *program, const std::vector<std::string>
 
 double timeToShown(benchmark::State &state, const char *program)
 {
+    // The probe ends the program without a quit, which leaves its lock file
+    // behind; a start after a quit finds none.
+    QFile::remove(BenchData::get().diskConfig() + QStringLiteral("/Tavix/tavix.lock"));
     const ProcessRun run = runUntilFirstLine(
         program, {},
         {{"QT_QPA_PLATFORM", "offscreen"},
@@ -134,6 +137,19 @@ void BM_StartUpOverOneLabel(benchmark::State &state)
     startUpBenchmark(state, TAVIX_PROGRAM, TAVIX_LABEL_WINDOW_PROGRAM);
 }
 
+// What a window with a menu bar costs any Qt program that links the Qt
+// libraries for printing and networking: loading and binding them, and the
+// image plugins the menu bar's style icons load.
+void BM_StartUpMenuWindow(benchmark::State &state)
+{
+    startUpBenchmark(state, TAVIX_MENU_WINDOW_PROGRAM, TAVIX_BARE_WINDOW_PROGRAM);
+}
+
+void BM_StartUpOverMenuWindow(benchmark::State &state)
+{
+    startUpBenchmark(state, TAVIX_PROGRAM, TAVIX_MENU_WINDOW_PROGRAM);
+}
+
 double peakKilobytes(benchmark::State &state, const QString &topic)
 {
     const ProcessRun run = runUntilFirstLine(
@@ -167,6 +183,8 @@ void BM_PeakMemory(benchmark::State &state)
 BENCHMARK(BM_StartUp)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpOneLabel)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpOverOneLabel)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpMenuWindow)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpOverMenuWindow)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory)->Arg(100000)->Iterations(1)->UseManualTime();
 
 } // namespace tavix::bench
