@@ -15,8 +15,8 @@ int main(int argc, char *argv[])
     tavix::installStartupProbe();
     QApplication::setApplicationName(QStringLiteral("Tavix"));
     QApplication::setDesktopFileName(QStringLiteral("org.example.tavix"));
-    // Decoding the icon's pictures loads every image plugin Qt has, a tenth
-    // of the start-up: the window shows first, the icon follows.
+    // Decoding the icon's eight pictures takes about a tenth of the start-up:
+    // the window shows first, the icon follows.
     tavix::afterFirstPaint([] {
         QIcon icon;
         for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
