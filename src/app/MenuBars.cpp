@@ -175,6 +175,17 @@ void MenuBar::attachTo(TavixWindow *window) const
     window->setMenuBar(bar);
 }
 
+int MenuBar::heightInWindow() const
+{
+    // In a window of its own, never shown: a bar without one would stand for
+    // the whole application's menus where the desktop has a global menu bar.
+    QWidget window;
+    auto *bar = new QMenuBar(&window);
+    for (QMenu *menu : m_menus)
+        bar->addMenu(menu);
+    return bar->isNativeMenuBar() ? 0 : bar->sizeHint().height();
+}
+
 QAction *MenuBar::item(const QString &name) const
 {
     QList<QAction *> topLevel;

@@ -30,6 +30,11 @@ public:
     // before the window sizes itself: the bar takes room above the content.
     void attachTo(TavixWindow *window) const;
 
+    // The height the bar takes at the top of a window that shows it, for
+    // placing a window before it exists; 0 when the desktop shows the menus
+    // in a bar of its own.
+    int heightInWindow() const;
+
     // The item with the name (a top-level menu's menuAction included), or nullptr.
     QAction *item(const QString &name) const;
 

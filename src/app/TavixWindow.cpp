@@ -172,6 +172,10 @@ int TavixWindow::Height() const
 {
     return geometry().height() - menuBarHeight();
 }
+int TavixWindow::wholeHeight() const
+{
+    return geometry().height();
+}
 
 void TavixWindow::setTop(int top)
 {

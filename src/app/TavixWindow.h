@@ -23,6 +23,10 @@ public:
     int Left() const;
     int Width() const;
     int Height() const;
+    // The height of the whole window: the menu bar, where it sits inside the
+    // window, and the content under it. Placement keeps this above the bottom
+    // of the screen.
+    int wholeHeight() const;
     void setTop(int top);
     void setLeft(int left);
     void setWidth(int width);

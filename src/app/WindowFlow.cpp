@@ -1,6 +1,7 @@
 #include "app/WindowFlow.h"
 
 #include "app/DataFolder.h"
+#include "app/MenuBars.h"
 #include "app/Seams.h"
 #include "prefs/prefModule.h"
 #include "records/Window2.h"
@@ -12,18 +13,18 @@ namespace tavix {
 
 using namespace prefModule;
 
-QRect window2OpeningGeometry()
+QRect window2OpeningGeometry(int menuBarHeight)
 {
     if (Window2Top == 0 && Window2Left == 0) {
         Window2Top = 100;
         Window2Left = 100;
     }
+    const int width = std::clamp(Window2Width, Window2::MinimumWidth, Window2::MaximumWidth);
+    const int height = std::clamp(Window2Height, Window2::MinimumHeight, Window2::MaximumHeight);
+    const int whole = menuBarHeight + height;
     const int available = seams::screen().availableHeight();
-    const int top =
-        available < Window2Top + Window2Height ? available - Window2Height - 20 : Window2Top;
-    return {Window2Left, top,
-            std::clamp(Window2Width, Window2::MinimumWidth, Window2::MaximumWidth),
-            std::clamp(Window2Height, Window2::MinimumHeight, Window2::MaximumHeight)};
+    const int top = available < Window2Top + whole ? available - whole - 20 : Window2Top;
+    return {Window2Left, top, width, height};
 }
 
 void savePrefs()
@@ -31,7 +32,7 @@ void savePrefs()
     const Window2 *window2 = Window2::existing();
     const QRect geometry =
         window2 ? QRect(window2->Left(), window2->Top(), window2->Width(), window2->Height())
-                : window2OpeningGeometry();
+                : window2OpeningGeometry(MenuBar3::instance()->heightInWindow());
     const QString error = prefModule::savePrefs(geometry);
     if (!error.isEmpty())
         reportSaveError(dataFilePath(QLatin1StringView(PrefsFileName)), error);

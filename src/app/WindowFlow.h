@@ -12,8 +12,10 @@ void savePrefs();
 
 // Where the Specific Topic window opens, from the stored geometry: a stored
 // position of 0,0 becomes 100,100 (the stored values change with it), and a
-// window that would reach below the screen's usable area is lifted.
-QRect window2OpeningGeometry();
+// window that would reach below the screen's usable area is lifted to end 20
+// points above its bottom. The window's menu bar, menuBarHeight high, sits
+// inside it above the content whose size is returned.
+QRect window2OpeningGeometry(int menuBarHeight);
 
 // Tells the user that a file could not be saved, and why.
 void reportSaveError(const QString &path, const QString &error);

@@ -154,12 +154,14 @@ void Window1::Event_Open()
     const int height = Window1Height;
 
     Module1::IamOpeningFlag = true;
-    const int available = seams::screen().availableHeight();
-    const int placedTop = available < top + height ? available - height : top;
-    setTop(placedTop);
-    setLeft(left);
     setWidth(width);
     setHeight(height);
+    // Sized first: the menu bar sits inside the window, and the whole window,
+    // held within its size limits, has to end above the usable area's bottom.
+    const int available = seams::screen().availableHeight();
+    const int placedTop = available < top + wholeHeight() ? available - wholeHeight() : top;
+    setTop(placedTop);
+    setLeft(left);
     m_openingPosition = QPoint(left, placedTop);
     update();
     Module1::IamOpeningFlag = false;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 
 namespace tavix {
@@ -37,6 +38,15 @@ AboutBox::AboutBox()
     PushButton2 = addButton("PushButton2", QStringLiteral("Visit Web Site"),
                             QRect(72, 217, 120, 21), boldSystemFont());
     connect(PushButton2, &QPushButton::clicked, this, &AboutBox::PushButton2_Action);
+
+    // The box's default place, centred on the main screen's usable area. Given
+    // here because a box that has to be lifted is given its top alone: without
+    // it, its left edge would be the screen's.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect place(QPoint(), geometry().size());
+        place.moveCenter(screen->availableGeometry().center());
+        setGeometry(place);
+    }
 }
 
 void AboutBox::Event_Open()
@@ -60,7 +70,7 @@ void AboutBox::cascadeFromTopicsWindow()
 void AboutBox::cascade(int referenceTop, int top, int left)
 {
     const int available = seams::screen().availableHeight();
-    const int height = Height();
+    const int height = wholeHeight();
     if (available < height + referenceTop) {
         setTop(available - height - 20);
         return;

@@ -207,7 +207,8 @@ bool showHelpFrom(int storedTop, int storedLeft)
 {
     Help *help = Help::instance();
     const int available = seams::screen().availableHeight();
-    const int height = help->Height();
+    // The menu bar is part of the window: the whole of it ends above the bottom.
+    const int height = help->wholeHeight();
     help->setTop(available < height + storedTop ? available - height - 20 : storedTop + 20);
     help->setLeft(storedLeft + 20);
     help->show();

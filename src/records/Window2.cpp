@@ -158,7 +158,7 @@ void Window2::PrintSpecificTopicInformation()
 
 void Window2::Event_Open()
 {
-    const QRect geometry = window2OpeningGeometry();
+    const QRect geometry = window2OpeningGeometry(menuBarHeight());
     setTop(geometry.top());
     setLeft(geometry.left());
     setWidth(geometry.width());

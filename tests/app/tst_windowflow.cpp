@@ -1,3 +1,4 @@
+#include "WindowEdges.h"
 #include "WindowFixture.h"
 
 #include "app/MenuBars.h"
@@ -34,6 +35,7 @@ private slots:
     void closeBoxSavesRowsAndPrefsAndQuits();
     void quitWithHiddenTopicWindowClosesBoth();
     void geometrySurvivesRestart();
+    void prefsWrittenBeforeTopicWindowOpensGiveItsPlace();
     void failedSaveIsReported();
     void menuCommandsReachTheirWindow();
 };
@@ -125,6 +127,29 @@ void tst_WindowFlow::geometrySurvivesRestart()
     Window2 *topic = useTopic(again, 0);
     QCOMPARE(QRect(topic->Left(), topic->Top(), topic->Width(), topic->Height()),
              QRect(40, 60, 800, 500));
+}
+
+// Ending from the Topics window before any Topic was opened writes the place
+// the Specific Topic window would open at; on a short screen that place is
+// lifted, menu bar included, exactly as the window itself is.
+void tst_WindowFlow::prefsWrittenBeforeTopicWindowOpensGiveItsPlace()
+{
+    WindowFixture f;
+    f.fakes.screenHeight = 400;
+    Window1 *w1 = f.start("#Window1Position 50,50,600,280\n#Window2Position 150,150,800,300\n");
+    QVERIFY(!Window2::existing());
+    w1->close();
+    QVERIFY(!Window2::existing());
+    const QList<QByteArray> written = f.folder.read("tavix.txt").split('\n');
+    QCOMPARE(written.size(), 3);
+    QVERIFY2(written[1].startsWith("#Window2Position "), written[1].constData());
+    const QList<QByteArray> numbers = written[1].mid(17).split(',');
+    QCOMPARE(numbers.size(), 4);
+
+    Window2 *w2 = Window2::instance();
+    QCOMPARE(numbers[0].toInt(), w2->Top());
+    QCOMPARE(numbers[1].toInt(), w2->Left());
+    verifyWindowEndsAt(w2, 400 - 20);
 }
 
 void tst_WindowFlow::failedSaveIsReported()

@@ -1,3 +1,4 @@
+#include "WindowEdges.h"
 #include "WindowFixture.h"
 
 #include "records/RecordFile.h"
@@ -360,23 +361,36 @@ void tst_Window1::unusableTopicFromFileCannotBeUsed()
 
 void tst_Window1::placementOnOpen_data()
 {
-    QTest::addColumn<int>("screenHeight");
-    QTest::addColumn<int>("top");
+    // Room: the usable height left under the whole window, menu bar included,
+    // put at its stored top.
+    QTest::addColumn<int>("room");
+    QTest::addColumn<bool>("lifted");
 
-    QTest::newRow("short screen") << 400 << 120;
-    QTest::newRow("exactly fits") << 430 << 150;
-    QTest::newRow("tall screen") << 1000 << 150;
+    QTest::newRow("short screen") << -120 << true;
+    QTest::newRow("one point short") << -1 << true;
+    QTest::newRow("exactly fits") << 0 << false;
+    QTest::newRow("tall screen") << 600 << false;
 }
 
 void tst_Window1::placementOnOpen()
 {
-    QFETCH(int, screenHeight);
-    QFETCH(int, top);
+    QFETCH(int, room);
+    QFETCH(bool, lifted);
     WindowFixture f;
-    f.fakes.screenHeight = screenHeight;
     Window1 *w = f.start("#Window1Position 150,170,600,280\n#Window2Position 100,100,800,400\n");
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    QCOMPARE(w->Top(), top);
+    // The menu bar sits inside the window, above the 280 points of content.
+    const int whole = w->geometry().height();
+    QVERIFY2(whole > 280, "the window shows no menu bar of its own");
+    delete w;
+
+    f.fakes.screenHeight = 150 + whole + room;
+    w = Window1::instance();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    if (lifted)
+        verifyWindowEndsAt(w, f.fakes.screenHeight);
+    else
+        QCOMPARE(w->Top(), 150);
     QCOMPARE(w->Left(), 170);
     QCOMPARE(w->Height(), 280);
     // The position applied while opening never replaces the stored one.

@@ -9,12 +9,15 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 using namespace tavix;
 
 namespace {
 constexpr int Unchanged = -1;
+// Where a new window goes by default: centred on the main screen's usable area.
+constexpr int DefaultPlace = -2;
 
 void storePositions(int window1Top, int window1Left, int window2Top, int window2Left)
 {
@@ -243,6 +246,8 @@ void tst_AboutBox::aboutCommand_data()
     QTest::newRow("equal tops, bottom exactly at the screen's")
         << 100 << 358 << Unchanged << 320 << 420;
     QTest::newRow("no room: lifted, left kept") << 100 << 357 << 333 << 79 << 333;
+    QTest::newRow("no room, new box: lifted, at its default left")
+        << 100 << 357 << Unchanged << 79 << DefaultPlace;
     QTest::newRow("again while open: placed again") << 500 << 1000 << 333 << 320 << 420;
 }
 
@@ -269,7 +274,13 @@ void tst_AboutBox::aboutCommand()
     QVERIFY(box);
     QVERIFY(box->isVisible());
     QTEST(box->Top(), "top");
-    QTEST(box->Left(), "left");
+    QFETCH(int, left);
+    if (left == DefaultPlace) {
+        const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(box->geometry().center().x(), usable.center().x());
+    } else {
+        QCOMPARE(box->Left(), left);
+    }
 }
 
 void tst_AboutBox::aboutCommandTwiceKeepsOneBox()

@@ -4,6 +4,7 @@
 
 #include "FakeSeams.h"
 #include "TestDataFolder.h"
+#include "WindowEdges.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -242,34 +243,39 @@ void tst_Help::placement_data()
 {
     QTest::addColumn<int>("storedTop");
     QTest::addColumn<int>("storedLeft");
-    QTest::addColumn<int>("available");
-    QTest::addColumn<int>("top");
-    QTest::addColumn<int>("left");
+    // The usable height left under the whole Help window, menu bar included,
+    // put at the opener's top.
+    QTest::addColumn<int>("room");
+    QTest::addColumn<bool>("lifted");
 
-    // The Help window's height is 285.
-    QTest::newRow("tall screen") << 100 << 50 << 1000 << 120 << 70;
-    QTest::newRow("exactly fits") << 100 << 50 << 385 << 120 << 70;
-    QTest::newRow("one point short") << 100 << 50 << 384 << 79 << 70;
-    QTest::newRow("opener near the bottom") << 700 << 300 << 800 << 495 << 320;
-    QTest::newRow("opener at the origin") << 0 << 0 << 600 << 20 << 20;
+    QTest::newRow("tall screen") << 100 << 50 << 600 << false;
+    QTest::newRow("exactly fits") << 100 << 50 << 0 << false;
+    QTest::newRow("one point short") << 100 << 50 << -1 << true;
+    QTest::newRow("opener near the bottom") << 700 << 300 << -200 << true;
+    QTest::newRow("opener at the origin") << 0 << 0 << 300 << false;
 }
 
 void tst_Help::placement()
 {
     QFETCH(int, storedTop);
     QFETCH(int, storedLeft);
-    QFETCH(int, available);
-    QFETCH(int, top);
-    QFETCH(int, left);
+    QFETCH(int, room);
+    QFETCH(bool, lifted);
 
-    m_fake->screenHeight = available;
+    // The menu bar sits inside the window, above the 285 points of content.
+    const int whole = Help::instance()->geometry().height();
+    QVERIFY2(whole > 285, "the Help window shows no menu bar of its own");
+    m_fake->screenHeight = storedTop + whole + room;
     QVERIFY(showHelpFrom(storedTop, storedLeft));
     Help *help = Help::existing();
     QVERIFY(help);
     QCOMPARE(help->Height(), 285);
     QVERIFY(help->isVisible());
-    QCOMPARE(help->Top(), top);
-    QCOMPARE(help->Left(), left);
+    if (lifted)
+        verifyWindowEndsAt(help, m_fake->screenHeight - 20);
+    else
+        QCOMPARE(help->Top(), storedTop + 20);
+    QCOMPARE(help->Left(), storedLeft + 20);
     QTRY_VERIFY2(help->isActiveWindow(), "the Help window was not brought to the front");
 }
 

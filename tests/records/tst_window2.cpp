@@ -1,3 +1,4 @@
+#include "WindowEdges.h"
 #include "WindowFixture.h"
 
 #include <QLabel>
@@ -48,6 +49,8 @@ private slots:
     void textAreaHoldsEightyCharacters();
     void placement_data();
     void placement();
+    void liftedOnAShortScreen_data();
+    void liftedOnAShortScreen();
     void roundTripReusesTheWindow();
     void unreadableRecordFileIsNotOverwritten();
 };
@@ -228,8 +231,6 @@ void tst_Window2::placement_data()
 
     QTest::newRow("stored") << QByteArray("#Window2Position 120,130,800,300\n") << 1000
                             << QRect(130, 120, 800, 300);
-    QTest::newRow("lifted on a short screen")
-        << QByteArray("#Window2Position 120,130,800,300\n") << 400 << QRect(130, 80, 800, 300);
     QTest::newRow("zero position becomes 100")
         << QByteArray("#Window2Position 0,0,800,300\n") << 1000 << QRect(100, 100, 800, 300);
     QTest::newRow("missing directive: size within limits")
@@ -247,6 +248,42 @@ void tst_Window2::placement()
     f.start(prefs);
     Window2 *w = useTopic(f, 0);
     QCOMPARE(QRect(w->Left(), w->Top(), w->Width(), w->Height()), geometry);
+}
+
+void tst_Window2::liftedOnAShortScreen_data()
+{
+    // Room: the usable height left under the whole window, menu bar included,
+    // put at its stored top.
+    QTest::addColumn<int>("room");
+    QTest::addColumn<bool>("lifted");
+
+    QTest::newRow("short screen") << -200 << true;
+    QTest::newRow("one point short") << -1 << true;
+    QTest::newRow("exactly fits") << 0 << false;
+}
+
+void tst_Window2::liftedOnAShortScreen()
+{
+    QFETCH(int, room);
+    QFETCH(bool, lifted);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    f.start("#Window1Position 150,150,600,280\n#Window2Position 120,130,800,300\n");
+    Window2 *w = useTopic(f, 0);
+    QVERIFY(w);
+    // The menu bar sits inside the window, above the 300 points of content.
+    const int whole = w->geometry().height();
+    QVERIFY2(whole > 300, "the window shows no menu bar of its own");
+    delete w;
+
+    f.fakes.screenHeight = 120 + whole + room;
+    w = Window2::instance();
+    if (lifted)
+        verifyWindowEndsAt(w, f.fakes.screenHeight - 20);
+    else
+        QCOMPARE(w->Top(), 120);
+    QCOMPARE(QRect(w->Left(), 0, w->Width(), w->Height()), QRect(130, 0, 800, 300));
+    QCOMPARE(prefModule::Window2Top, 120);
 }
 
 void tst_Window2::roundTripReusesTheWindow()
