@@ -46,10 +46,13 @@ RowListView::RowListView(RowTableModel *model, QWidget *parent) : QTableView(par
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit selectionChangedTo(ListIndex()); });
-    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            emit rowDoubleClicked(index.row());
-    });
+}
+
+void RowListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Qt reports a double-click on a row only; the list's empty part counts too.
+    QTableView::mouseDoubleClickEvent(event);
+    emit listDoubleClicked();
 }
 
 int RowListView::ListIndex() const

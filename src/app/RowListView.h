@@ -27,9 +27,12 @@ public:
 
 signals:
     void selectionChangedTo(int row);
-    void rowDoubleClicked(int row);
+    // A double-click on the rows' area: on a row or on the empty part below
+    // the rows alike.
+    void listDoubleClicked();
 
 protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
 

@@ -104,7 +104,7 @@ Window1::Window1() : m_topics(new RowTableModel(CatalogueColumns, true, this))
                       MyUpdate, FocusHere, UseTopic, MyDelete, MyQuit});
 
     connect(LB1, &RowListView::selectionChangedTo, this, [this] { LB1_Change(); });
-    connect(LB1, &RowListView::rowDoubleClicked, this, [this] { LB1_DoubleClick(); });
+    connect(LB1, &RowListView::listDoubleClicked, this, [this] { LB1_DoubleClick(); });
     connect(AddTopic, &QPushButton::clicked, this, [this] { AddTopic_Action(); });
     connect(MyUpdate, &QPushButton::clicked, this, [this] { MyUpdate_Action(); });
     connect(MyDelete, &QPushButton::clicked, this, [this] { MyDelete_Action(); });

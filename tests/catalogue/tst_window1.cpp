@@ -60,6 +60,8 @@ private slots:
     void storedSizeBroughtWithinLimits();
     void headingSortAndDragChangeSavedOrder();
     void selectionCannotBeClearedByClicking();
+    void doubleClickActsAsUse_data();
+    void doubleClickActsAsUse();
     void realMessageBoxIsAnswered();
     void unreadableCatalogueIsNotOverwritten();
 };
@@ -471,6 +473,48 @@ void tst_Window1::selectionCannotBeClearedByClicking()
                       QPoint(10, w->LB1->viewport()->height() - 3));
     QCOMPARE(w->LB1->ListIndex(), 1);
     QCOMPARE(w->TextField1->text(), QStringLiteral("Medicines"));
+}
+
+void tst_Window1::doubleClickActsAsUse_data()
+{
+    QTest::addColumn<int>("selected"); // the row selected before, -1 for none
+    QTest::addColumn<int>("clicked");  // the row double-clicked, -1 for the empty part
+    QTest::addColumn<QString>("opened");
+
+    QTest::newRow("a row") << -1 << 1 << "Medicines";
+    QTest::newRow("a row, another selected") << 0 << 2 << "Contractors";
+    QTest::newRow("the empty part, a row selected") << 1 << -1 << "Medicines";
+    QTest::newRow("the empty part, none selected") << -1 << -1 << QString();
+}
+
+void tst_Window1::doubleClickActsAsUse()
+{
+    QFETCH(int, selected);
+    QFETCH(int, clicked);
+    QFETCH(QString, opened);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", ThreeTopics);
+    Window1 *w = f.start();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    if (selected >= 0)
+        WindowFixture::select(w->LB1, selected);
+    const QPoint at = clicked >= 0 ? w->LB1->visualRect(w->LB1->model()->index(clicked, 0)).center()
+                                   : QPoint(10, w->LB1->viewport()->height() - 3);
+    QVERIFY2(clicked >= 0 || !w->LB1->indexAt(at).isValid(), "the list has no empty part");
+    QTest::mouseDClick(w->LB1->viewport(), Qt::LeftButton, {}, at);
+
+    if (opened.isEmpty()) {
+        QCOMPARE(f.fakes.messages, QStringList{"First, you must select a Topic!"});
+        QVERIFY(Window1::existing());
+        QVERIFY(!Window2::existing());
+        return;
+    }
+    QVERIFY2(f.fakes.messages.isEmpty(), qPrintable(f.fakes.messages.join('\n')));
+    Window2 *topic = Window2::existing();
+    QVERIFY2(topic && topic->isVisible(), "no Topic was opened");
+    QCOMPARE(topic->windowTitle(), opened);
+    QCOMPARE(Module1::MyTopic, opened);
+    QVERIFY(!Window1::existing());
 }
 
 void tst_Window1::realMessageBoxIsAnswered()
