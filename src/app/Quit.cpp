@@ -1,6 +1,8 @@
 #include "app/Quit.h"
 
 #include "app/TavixWindow.h"
+#include "app/WindowFlow.h"
+#include "catalogue/Window1.h"
 #include "records/Window2.h"
 
 #include <QApplication>
@@ -17,6 +19,17 @@ void quitApplication(int exitCode)
     if (quitting)
         return;
     quitting = true;
+    closeEveryWindow();
+    quitting = false;
+    QCoreApplication::exit(exitCode);
+}
+
+void closeEveryWindow()
+{
+    static bool closing = false;
+    if (closing)
+        return;
+    closing = true;
     // closeAllWindows() passes over hidden windows, so every window of the
     // program is closed here, hidden ones included; each saves in its close handler.
     QList<QPointer<TavixWindow>> windows;
@@ -34,8 +47,20 @@ void quitApplication(int exitCode)
         if (window)
             window->close();
     }
-    quitting = false;
-    QCoreApplication::exit(exitCode);
+    closing = false;
+}
+
+void saveEverything()
+{
+    Window1 *topics = Window1::existing();
+    Window2 *topic = Window2::existing();
+    if (topics)
+        topics->SaveTavixTopics();
+    if (topic)
+        topic->SaveTavix();
+    // Before either window has opened, the stored geometry has not been read.
+    if (topics || topic)
+        savePrefs();
 }
 
 } // namespace tavix

@@ -7,4 +7,14 @@ namespace tavix {
 // then the event loop ends with exitCode.
 void quitApplication(int exitCode = 0);
 
+// Closes every window still open, hidden ones included, each once and saving
+// through its close handler, the Specific Topic window last. For an end that
+// came another way than quitApplication().
+void closeEveryWindow();
+
+// Saves what the windows hold (the catalogue, the open Topic's rows) and the
+// preferences, closing nothing: the desktop asks for this before the session
+// ends, and may only be taking a checkpoint.
+void saveEverything();
+
 } // namespace tavix

@@ -47,6 +47,14 @@ void requestQuit()
         quitApplication();
 }
 
+void saveForSession()
+{
+    // Nobody may be there to answer a box: a failure goes to the error output.
+    seams::setUnattended(true);
+    saveEverything();
+    seams::setUnattended(g_quitRequested);
+}
+
 void drainWakePipe()
 {
     char buffer[64];
@@ -72,12 +80,20 @@ QString installOnce()
         requestQuit();
     });
 
-    // The desktop asks a program to save before the session ends; Quit is
-    // what saves everything here.
+    // The desktop asks a program to save before the session ends, but may
+    // only be taking a checkpoint, and the user may still cancel the logout:
+    // everything is saved and the program runs on. It ends when the session
+    // does, by a signal or by Qt ending the event loop.
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         QObject::connect(gui, &QGuiApplication::commitDataRequest, notifier,
-                         [](QSessionManager &) { requestQuit(); });
+                         [](QSessionManager &) { saveForSession(); });
     }
+    // When the session ends Qt closes the visible windows and ends the event
+    // loop; the hidden ones close, and save, here.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, notifier, [] {
+        seams::setUnattended(true);
+        closeEveryWindow();
+    });
 
     struct sigaction action = {};
     action.sa_handler = onQuitSignal;

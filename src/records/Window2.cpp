@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace tavix {
 
@@ -135,6 +136,11 @@ Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
     connect(MyUpdate, &QPushButton::clicked, this, [this] { MyUpdate_Action(); });
     connect(MyDelete, &QPushButton::clicked, this, [this] { MyDelete_Action(); });
     connect(ShowTopics, &QPushButton::clicked, this, [this] { ShowTopics_Action(); });
+    // Quit is at hand in every window, as in the Topics window's File menu,
+    // though this window's menus do not show it. Here it ends the program as
+    // the close box does.
+    auto *quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
+    connect(quit, &QShortcut::activated, this, [this] { close(); });
     AddMenuHandlers();
 }
 

@@ -1,12 +1,14 @@
-// Ending the program by a signal saves what the user typed exactly as the
-// Quit command does: the same catalogue, the same rows of the open Topic, the
-// same preferences, byte for byte.
+// Ending the program by a signal, by the end of the desktop's session or by
+// Ctrl+Q saves what the user typed exactly as the Quit command or the close
+// box does: the same catalogue, the same rows of the open Topic, the same
+// preferences, byte for byte.
 #include "ProgramRun.h"
 #include "WindowFixture.h"
 
 #include "app/App.h"
 #include "app/QuitSignals.h"
 
+#include <QSessionManager>
 #include <QTimer>
 
 #include <csignal>
@@ -20,7 +22,12 @@ const QByteArray Catalogue = "Doctors\tName\tPhone\t\t\t\nMedicines\tDrug\tDose\
 const QByteArray Records = "Dr Smith\t555-0100\t\t\n";
 const QByteArray Prefs = "#Window1Position 150,150,600,280\n#Window2Position 150,150,800,400\n";
 
-enum class Ending { Quit, Signal };
+enum class Ending {
+    Quit,       // "Quit" in the Topics window, the close box in the Topic window
+    Signal,     // a signal to the process
+    SessionEnd, // the desktop's session ends: Qt's Quit event
+    CtrlQ,      // Ctrl+Q in the window showing
+};
 
 struct Saved
 {
@@ -83,10 +90,14 @@ class tst_QuitSave : public QObject
 private slots:
     void signalSavesAsQuit_data();
     void signalSavesAsQuit();
+    void logoutSavesAndSessionEndSavesAgain_data();
+    void logoutSavesAndSessionEndSavesAgain();
+    void ctrlQSavesAsQuit_data();
+    void ctrlQSavesAsQuit();
     void programSavesAsQuitOnSigterm();
 
 private:
-    Saved run(bool topicOpen, Ending ending, int signalNumber);
+    Saved run(bool topicOpen, Ending ending, int signalNumber, bool logoutFirst = false);
 };
 
 void tst_QuitSave::signalSavesAsQuit_data()
@@ -114,16 +125,65 @@ void tst_QuitSave::signalSavesAsQuit()
     QVERIFY2(byQuit.prefs.contains("#Window2Position 150,150,800,333\n"),
              qPrintable(describe(byQuit)));
     if (!topicOpen)
-        QVERIFY2(byQuit.catalogue.endsWith("Pets\tKind\t\t\t\t\n"), qPrintable(describe(byQuit)));
+        QVERIFY2(byQuit.catalogue.contains("Pets\tKind\t\t\t\t\n"), qPrintable(describe(byQuit)));
 
     const Saved bySignal = run(topicOpen, Ending::Signal, signalNumber);
     QCOMPARE(bySignal, byQuit);
 }
 
+void tst_QuitSave::logoutSavesAndSessionEndSavesAgain_data()
+{
+    QTest::addColumn<bool>("topicOpen");
+    QTest::addColumn<Ending>("ending");
+    QTest::newRow("Topic open, SIGTERM") << true << Ending::Signal;
+    QTest::newRow("Topic open, session ends") << true << Ending::SessionEnd;
+    QTest::newRow("Topics window, SIGTERM") << false << Ending::Signal;
+    QTest::newRow("Topics window, session ends") << false << Ending::SessionEnd;
+}
+
+// At logout the desktop first asks for everything to be saved; the program
+// saves and runs on (run() checks that), as the user may still cancel the
+// logout. What changes after that is saved when the session really ends.
+void tst_QuitSave::logoutSavesAndSessionEndSavesAgain()
+{
+    QFETCH(bool, topicOpen);
+    QFETCH(Ending, ending);
+
+    const Saved byQuit = run(topicOpen, Ending::Quit, 0);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray later = topicOpen ? "Dr Later\t555-0199\t\t\t\n" : "Vets\tKind\t\t\t\t\n";
+    QVERIFY2((topicOpen ? byQuit.records : byQuit.catalogue).contains(later),
+             qPrintable(describe(byQuit)));
+
+    const Saved byLogout = run(topicOpen, ending, SIGTERM, true);
+    QCOMPARE(byLogout, byQuit);
+}
+
+void tst_QuitSave::ctrlQSavesAsQuit_data()
+{
+    QTest::addColumn<bool>("topicOpen");
+    QTest::newRow("Topic window, as its close box") << true;
+    QTest::newRow("Topics window, as its Quit button") << false;
+}
+
+// The Topic window's menus show no Quit item, yet Ctrl+Q quits there too.
+void tst_QuitSave::ctrlQSavesAsQuit()
+{
+    QFETCH(bool, topicOpen);
+    const Saved byQuit = run(topicOpen, Ending::Quit, 0);
+    if (QTest::currentTestFailed())
+        return;
+    const Saved byCtrlQ = run(topicOpen, Ending::CtrlQ, 0);
+    QCOMPARE(byCtrlQ, byQuit);
+}
+
 // The same steps in a fresh data folder, then the ending. With a Topic open,
 // its window holds a row and a height not saved yet; on the Topics window, a
-// Topic and the Topic window's height are not saved yet.
-Saved tst_QuitSave::run(bool topicOpen, Ending ending, int signalNumber)
+// Topic and the Topic window's height are not saved yet. Then, after the
+// desktop's save request at logout when asked for, one change more: a row or
+// a Topic.
+Saved tst_QuitSave::run(bool topicOpen, Ending ending, int signalNumber, bool logoutFirst)
 {
     WindowFixture f;
     f.folder.write(u"tavixtopics.txt"_qs, Catalogue);
@@ -148,9 +208,54 @@ Saved tst_QuitSave::run(bool topicOpen, Ending ending, int signalNumber)
         QTest::mouseClick(w1->AddTopic, Qt::LeftButton);
     }
 
+    if (logoutFirst) {
+        auto *session = qApp->findChild<QSessionManager *>();
+        [&] { QVERIFY2(session, "Qt made no session manager"); }();
+        if (!session)
+            return {};
+        emit qApp->commitDataRequest(*session);
+        const Saved checkpoint = savedIn(f.folder);
+        [&] {
+            QVERIFY2(Window2::existing(), "the save request at logout closed the Topic window");
+            QCOMPARE(Window2::existing()->isVisible(), topicOpen);
+            if (!topicOpen)
+                QVERIFY2(Window1::existing() && Window1::existing()->isVisible(),
+                         "the save request at logout closed the Topics window");
+            QVERIFY2(checkpoint.records.contains("Dr New\t555-0142\t\t\t\n") &&
+                         checkpoint.prefs.contains("#Window2Position 150,150,800,333\n") &&
+                         (topicOpen || checkpoint.catalogue.contains("Pets\tKind\t\t\t\t\n")),
+                     qPrintable(describe(checkpoint)));
+        }();
+    }
+    if (topicOpen) {
+        addRow(w2, u"Dr Later"_qs, u"555-0199"_qs);
+    } else {
+        Window1 *w1 = Window1::existing();
+        [&] { QVERIFY(w1); }();
+        if (!w1)
+            return {};
+        QTest::keyClicks(w1->TextField1, u"Vets"_qs);
+        QTest::keyClicks(w1->TextField2, u"Kind"_qs);
+        QTest::mouseClick(w1->AddTopic, Qt::LeftButton);
+    }
+
     int exitCode = -1;
     if (ending == Ending::Signal) {
         exitCode = runUntilQuit([signalNumber] { ::kill(::getpid(), signalNumber); });
+    } else if (ending == Ending::SessionEnd) {
+        exitCode =
+            runUntilQuit([] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); });
+    } else if (ending == Ending::CtrlQ) {
+        QWidget *showing = topicOpen ? static_cast<QWidget *>(w2) : Window1::existing();
+        // Typed while a text field holds the focus, as it mostly does.
+        QWidget *field =
+            topicOpen ? static_cast<QWidget *>(w2->TextField1) : Window1::existing()->TextField1;
+        exitCode = runUntilQuit([showing, field] {
+            showing->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(showing));
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier);
+        });
     } else if (topicOpen) {
         // The Topic window has no Quit item: its close box quits.
         exitCode = runUntilQuit([w2] { w2->close(); });
