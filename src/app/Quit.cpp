@@ -43,8 +43,9 @@ void closeEveryWindow()
     std::stable_partition(windows.begin(), windows.end(), [](const QPointer<TavixWindow> &w) {
         return !qobject_cast<Window2 *>(w.data());
     });
+    // A window closed already may linger until Qt deletes it: it has saved.
     for (const QPointer<TavixWindow> &window : std::as_const(windows)) {
-        if (window)
+        if (window && !window->isClosed())
             window->close();
     }
     closing = false;
