@@ -94,6 +94,15 @@ void tst_Window2::addRow_data()
         << QStringList{"Sorry, that name already exists!  Try another name."};
     QTest::newRow("trailing blank") << QStringList{"Dr A ", "", "", ""}
                                     << QStringList{"Dr A", "Dr B", "Dr A "} << QStringList{};
+    // A TAB or line break is stored as a blank: the name is the row's already.
+    QTest::newRow("TAB for the blank")
+        << QStringList{"dr\tA", "1", "2", "3"} << QStringList{"Dr A", "Dr B"}
+        << QStringList{"Sorry, that name already exists!  Try another name."};
+    QTest::newRow("line break for the blank")
+        << QStringList{"Dr\nb", "1", "2", "3"} << QStringList{"Dr A", "Dr B"}
+        << QStringList{"Sorry, that name already exists!  Try another name."};
+    QTest::newRow("TAB elsewhere")
+        << QStringList{"Dr\tC", "", "", ""} << QStringList{"Dr A", "Dr B", "Dr C"} << QStringList{};
 }
 
 void tst_Window2::addRow()
