@@ -7,6 +7,7 @@
 #include "app/RowListView.h"
 #include "app/RowTableModel.h"
 #include "app/Seams.h"
+#include "app/TypingLimit.h"
 #include "app/WindowFlow.h"
 #include "catalogue/CatalogueFile.h"
 #include "info/AboutBox.h"
@@ -253,11 +254,11 @@ void Window1::LB1_Change()
     const int row = LB1->ListIndex();
     if (row < 0)
         return;
-    TextField1->setText(m_topics->cellText(row, 0));
-    TextField2->setText(m_topics->cellText(row, 1));
-    TextField3->setText(m_topics->cellText(row, 2));
-    TextField4->setText(m_topics->cellText(row, 3));
-    TextField5->setText(m_topics->cellText(row, 4));
+    TypingLimit::setText(TextField1, m_topics->cellText(row, 0));
+    TypingLimit::setText(TextField2, m_topics->cellText(row, 1));
+    TypingLimit::setText(TextField3, m_topics->cellText(row, 2));
+    TypingLimit::setText(TextField4, m_topics->cellText(row, 3));
+    TypingLimit::setText(TextField5, m_topics->cellText(row, 4));
 }
 
 void Window1::LB1_DoubleClick()
@@ -270,9 +271,10 @@ void Window1::LB1_DoubleClick()
 // Topic's line in the catalogue.
 QStringList Window1::fieldTexts() const
 {
-    return {RowTable::sanitized(TextField1->text()), RowTable::sanitized(TextField2->text()),
-            RowTable::sanitized(TextField3->text()), RowTable::sanitized(TextField4->text()),
-            RowTable::sanitized(TextField5->text())};
+    QStringList texts;
+    for (const QLineEdit *field : {TextField1, TextField2, TextField3, TextField4, TextField5})
+        texts.append(RowTable::sanitized(TypingLimit::text(field)));
+    return texts;
 }
 
 void Window1::clearSelectionAndFields()
