@@ -1,6 +1,7 @@
 #include "app/Quit.h"
 
 #include "app/TavixWindow.h"
+#include "app/WindowFlow.h"
 #include "records/Window2.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@ void quitApplication(int exitCode)
     if (quitting)
         return;
     quitting = true;
+    // The windows' close handlers save the preferences one after another.
+    const OneReportPerFile oneReportPerFile;
     // closeAllWindows() passes over hidden windows, so every window of the
     // program is closed here, hidden ones included; each saves in its close handler.
     QList<QPointer<TavixWindow>> windows;

@@ -145,7 +145,7 @@ void Window1::PrintTopicInformation()
 void Window1::Event_Open()
 {
     if (const QString error = ensureDataFolder(); !error.isEmpty())
-        reportSaveError(dataFolderPath(), error);
+        reportFolderError(dataFolderPath(), error);
 
     // All four stored values are read before any is applied: applying one can
     // be reported as a resize that records over the others.
@@ -383,6 +383,8 @@ void Window1::MyDelete_Action()
 
 void Window1::UseTopic_Action()
 {
+    // The close at the end saves the catalogue and the preferences once more.
+    const OneReportPerFile oneReportPerFile;
     const int row = LB1->ListIndex();
     if (row < 0) {
         seams::messageBoxes().message(QStringLiteral("First, you must select a Topic!"));

@@ -296,6 +296,8 @@ void Window2::ShowTopics_Action()
 
 void Window2::closeEvent(QCloseEvent *event)
 {
+    // The quit it ends with closes other windows, which save the preferences too.
+    const OneReportPerFile oneReportPerFile;
     // Each window saves once, however often it is asked to close.
     if (!isClosed())
         Event_Close();
