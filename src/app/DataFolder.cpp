@@ -1,9 +1,11 @@
 #include "app/DataFolder.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <filesystem>
 
 namespace tavix {
 
@@ -26,9 +28,11 @@ QString ensureDataFolder()
         return {};
     if (info.exists())
         return QCoreApplication::translate("tavix", "%1 is a file, not a folder.").arg(path);
-    if (!QDir().mkpath(path))
-        return QCoreApplication::translate("tavix", "The folder %1 could not be created.")
-            .arg(path);
+    // QDir::mkpath() keeps the reason to itself; the system's is what the user is told.
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
+    if (error)
+        return QString::fromLocal8Bit(error.message());
     return {};
 }
 

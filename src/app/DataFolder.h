@@ -9,7 +9,7 @@ namespace tavix {
 QString dataFolderPath();
 QString dataFilePath(const QString &fileName);
 
-// Creates the data folder when it is missing. Returns an error text, empty on success.
+// Creates the data folder when it is missing. Returns why it could not, empty on success.
 QString ensureDataFolder();
 
 inline constexpr char CatalogueFileName[] = "tavixtopics.txt";

@@ -30,6 +30,8 @@ void closeEveryWindow()
     if (closing)
         return;
     closing = true;
+    // The windows' close handlers save the preferences one after another.
+    const OneReportPerFile oneReportPerFile;
     // closeAllWindows() passes over hidden windows, so every window of the
     // program is closed here, hidden ones included; each saves in its close handler.
     QList<QPointer<TavixWindow>> windows;
@@ -53,6 +55,7 @@ void closeEveryWindow()
 
 void saveEverything()
 {
+    const OneReportPerFile oneReportPerFile;
     Window1 *topics = Window1::existing();
     Window2 *topic = Window2::existing();
     if (topics)

@@ -95,6 +95,12 @@ bool forEachSeparator(const Char *data, qsizetype begin, qsizetype end, Fn fn)
     return true;
 }
 
+// A TAB, CR or LF would shift the fields or split the row in the file.
+bool breaksRow(QChar ch)
+{
+    return ch == u'\t' || ch == u'\r' || ch == u'\n';
+}
+
 // The hint of a name: its first two characters case folded, squeezed into
 // 15 bits, with the top bit set; 0 when one of them lies outside the Basic
 // Multilingual Plane. Names that Qt calls equal ignoring case fold to the same
@@ -447,7 +453,7 @@ QString RowTable::sanitized(QStringView text)
 {
     QString clean = text.toString();
     for (QChar &ch : clean) {
-        if (ch == u'\t' || ch == u'\r' || ch == u'\n')
+        if (breaksRow(ch))
             ch = u' ';
     }
     return clean;
@@ -653,6 +659,8 @@ bool RowTable::cellEqualsIgnoringCase(Span span, QStringView text) const
 
 int RowTable::findRow(int column, QStringView text) const
 {
+    if (std::any_of(text.begin(), text.end(), breaksRow))
+        return findRow(column, sanitized(text));
     // Names whose hint differs from the text's cannot equal it.
     const quint16 hint = column == 0 ? foldedHint(text.utf16(), text.size()) : 0;
     const int rows = rowCount();

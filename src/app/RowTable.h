@@ -69,7 +69,9 @@ public:
     // Puts the rows in the given order: order[i] is the old index of new row i.
     void applyOrder(const std::vector<int> &order);
 
-    // Finds a row whose cell equals text without regard to letter case; -1 when none does.
+    // Finds a row whose cell equals text without regard to letter case; -1
+    // when none does. The text is compared as a cell would store it, so a
+    // name with a TAB finds the row that the same name with a blank is.
     int findRow(int column, QStringView text) const;
 
     static QString sanitized(QStringView text);

@@ -1,5 +1,7 @@
 #include "app/TavixWindow.h"
 
+#include "app/TypingLimit.h"
+
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QLabel>
@@ -127,7 +129,7 @@ QLineEdit *TavixWindow::addField(const char *name, QRect geometry, int maxLength
     field->setObjectName(QLatin1StringView(name));
     field->setGeometry(geometry);
     if (maxLength > 0)
-        field->setMaxLength(maxLength);
+        TypingLimit::install(field, maxLength);
     return field;
 }
 

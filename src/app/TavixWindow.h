@@ -56,6 +56,8 @@ protected:
     // Labels show their text as plain text, whatever it holds.
     QLabel *addLabel(const char *name, const QString &text, QRect geometry, const QFont &font,
                      Qt::Alignment alignment);
+    // A field with a maxLength holds typing to it (TypingLimit); a value set
+    // through TypingLimit::setText() is shown whole.
     QLineEdit *addField(const char *name, QRect geometry, int maxLength = 0);
     QPushButton *addButton(const char *name, const QString &text, QRect geometry,
                            const QFont &font);

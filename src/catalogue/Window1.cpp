@@ -7,6 +7,7 @@
 #include "app/RowListView.h"
 #include "app/RowTableModel.h"
 #include "app/Seams.h"
+#include "app/TypingLimit.h"
 #include "app/WindowFlow.h"
 #include "catalogue/CatalogueFile.h"
 #include "info/AboutBox.h"
@@ -144,7 +145,7 @@ void Window1::PrintTopicInformation()
 void Window1::Event_Open()
 {
     if (const QString error = ensureDataFolder(); !error.isEmpty())
-        reportSaveError(dataFolderPath(), error);
+        reportFolderError(dataFolderPath(), error);
 
     // All four stored values are read before any is applied: applying one can
     // be reported as a resize that records over the others.
@@ -255,11 +256,11 @@ void Window1::LB1_Change()
     const int row = LB1->ListIndex();
     if (row < 0)
         return;
-    TextField1->setText(m_topics->cellText(row, 0));
-    TextField2->setText(m_topics->cellText(row, 1));
-    TextField3->setText(m_topics->cellText(row, 2));
-    TextField4->setText(m_topics->cellText(row, 3));
-    TextField5->setText(m_topics->cellText(row, 4));
+    TypingLimit::setText(TextField1, m_topics->cellText(row, 0));
+    TypingLimit::setText(TextField2, m_topics->cellText(row, 1));
+    TypingLimit::setText(TextField3, m_topics->cellText(row, 2));
+    TypingLimit::setText(TextField4, m_topics->cellText(row, 3));
+    TypingLimit::setText(TextField5, m_topics->cellText(row, 4));
 }
 
 void Window1::LB1_DoubleClick()
@@ -272,9 +273,10 @@ void Window1::LB1_DoubleClick()
 // Topic's line in the catalogue.
 QStringList Window1::fieldTexts() const
 {
-    return {RowTable::sanitized(TextField1->text()), RowTable::sanitized(TextField2->text()),
-            RowTable::sanitized(TextField3->text()), RowTable::sanitized(TextField4->text()),
-            RowTable::sanitized(TextField5->text())};
+    QStringList texts;
+    for (const QLineEdit *field : {TextField1, TextField2, TextField3, TextField4, TextField5})
+        texts.append(RowTable::sanitized(TypingLimit::text(field)));
+    return texts;
 }
 
 void Window1::clearSelectionAndFields()
@@ -383,6 +385,8 @@ void Window1::MyDelete_Action()
 
 void Window1::UseTopic_Action()
 {
+    // The close at the end saves the catalogue and the preferences once more.
+    const OneReportPerFile oneReportPerFile;
     const int row = LB1->ListIndex();
     if (row < 0) {
         seams::messageBoxes().message(QStringLiteral("First, you must select a Topic!"));

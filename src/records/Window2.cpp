@@ -6,6 +6,7 @@
 #include "app/RowListView.h"
 #include "app/RowTableModel.h"
 #include "app/Seams.h"
+#include "app/TypingLimit.h"
 #include "app/WindowFlow.h"
 #include "catalogue/Window1.h"
 #include "info/Help.h"
@@ -109,18 +110,8 @@ Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
     TextField3->setAccessibleDescription(Label9->text());
     nameAfterCaptions(this);
 
-    // The text area holds at most 80 characters, like the fields' own limits.
-    connect(TextField3, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = TextField3->toPlainText();
-        if (text.size() <= TextArea3MaxLength)
-            return;
-        QTextCursor cursor = TextField3->textCursor();
-        const int position = std::min<int>(cursor.position(), TextArea3MaxLength);
-        TextField3->setPlainText(text.left(TextArea3MaxLength));
-        cursor = TextField3->textCursor();
-        cursor.setPosition(position);
-        TextField3->setTextCursor(cursor);
-    });
+    // The text area holds typing to 80 characters, like the fields' own limits.
+    TypingLimit::install(TextField3, TextArea3MaxLength);
 
     lockToTopAndBottom(LB1);
     for (QWidget *w : std::initializer_list<QWidget *>{Label5, Label6, Label7, Label8, TextField1,
@@ -218,7 +209,8 @@ void Window2::SaveTavix()
 
 QStringList Window2::fieldTexts() const
 {
-    return {TextField1->text(), TextField2->text(), TextField3->toPlainText(), TextField4->text()};
+    return {TypingLimit::text(TextField1), TypingLimit::text(TextField2),
+            TypingLimit::text(TextField3), TypingLimit::text(TextField4)};
 }
 
 void Window2::clearFields()
@@ -234,10 +226,10 @@ void Window2::LB1_Change()
     const int row = LB1->ListIndex();
     if (row < 0)
         return;
-    TextField1->setText(m_rows->cellText(row, 0));
-    TextField2->setText(m_rows->cellText(row, 1));
-    TextField3->setPlainText(m_rows->cellText(row, 2));
-    TextField4->setText(m_rows->cellText(row, 3));
+    TypingLimit::setText(TextField1, m_rows->cellText(row, 0));
+    TypingLimit::setText(TextField2, m_rows->cellText(row, 1));
+    TypingLimit::setText(TextField3, m_rows->cellText(row, 2));
+    TypingLimit::setText(TextField4, m_rows->cellText(row, 3));
 }
 
 void Window2::AddRow_Action()
@@ -310,6 +302,8 @@ void Window2::ShowTopics_Action()
 
 void Window2::closeEvent(QCloseEvent *event)
 {
+    // The quit it ends with closes other windows, which save the preferences too.
+    const OneReportPerFile oneReportPerFile;
     // Each window saves once, however often it is asked to close.
     if (!isClosed())
         Event_Close();

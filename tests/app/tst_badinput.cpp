@@ -245,21 +245,22 @@ private:
 struct Expected
 {
     QStringList unreadable; // files reported as not read
-    QStringList unsaved;    // files (or the folder) reported as not saved
+    QStringList unsaved;    // files reported as not saved
+    QStringList unmade;     // folders reported as not made
 };
 
 Expected expectedMessages(const QString &badFile, Kind kind)
 {
     if (kind == ReadOnlyFolder)
-        return {{}, {CatalogueName, PrefsName}};
+        return {{}, {CatalogueName, PrefsName}, {}};
     if (kind == FolderIsFile)
-        return {{}, {QStringLiteral("Tavix"), CatalogueName, PrefsName}};
+        return {{}, {CatalogueName, PrefsName}, {QStringLiteral("Tavix")}};
     if (!cannotBeRead(kind))
         return {};
     // The preferences fall back to the defaults without a word; their save says it.
     if (badFile == PrefsName)
-        return {{}, {PrefsName}};
-    return {{badFile}, {badFile}};
+        return {{}, {PrefsName}, {}};
+    return {{badFile}, {badFile}, {}};
 }
 
 int countMessages(const QStringList &messages, const QString &what, const QString &name)
@@ -332,7 +333,6 @@ void tst_BadInput::startsKeepsAndTells()
     // in a box before the signal; the saves the signal's quit cannot make are
     // told on the error output.
     QStringList unsaved = expectedMessages(badFile, Kind(kind)).unsaved;
-    unsaved.removeAll(u"Tavix"_qs);
     if (badFile == RecordName)
         unsaved.clear();
     {
@@ -423,7 +423,8 @@ void tst_BadInput::runWindows(const QString &badFile, Kind kind)
 
     const Expected expected = expectedMessages(badFile, kind);
     const QString all = f.fakes.messages.join(u"\n");
-    QVERIFY2(f.fakes.messages.size() == expected.unreadable.size() + expected.unsaved.size(),
+    QVERIFY2(f.fakes.messages.size() ==
+                 expected.unreadable.size() + expected.unsaved.size() + expected.unmade.size(),
              qPrintable(u"messages shown:\n"_qs + all));
     for (const QString &name : expected.unreadable) {
         QVERIFY2(countMessages(f.fakes.messages, u"could not be read"_qs, name) == 1,
@@ -432,6 +433,10 @@ void tst_BadInput::runWindows(const QString &badFile, Kind kind)
     for (const QString &name : expected.unsaved) {
         QVERIFY2(countMessages(f.fakes.messages, u"could not be saved"_qs, name) == 1,
                  qPrintable(name + " was not reported as unsaved:\n" + all));
+    }
+    for (const QString &name : expected.unmade) {
+        QVERIFY2(countMessages(f.fakes.messages, u"could not be made"_qs, name) == 1,
+                 qPrintable(name + " was not reported as not made:\n" + all));
     }
     prepared.checkFiles("Quit");
 }

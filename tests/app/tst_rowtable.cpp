@@ -180,6 +180,11 @@ void tst_RowTable::editsNeverHoldTabsOrLineBreaks()
     table.appendRow(QStringList{"a\tb", "line1\nline2", "x\r\ny", "ok"});
     QCOMPARE(table.rowTexts(0), (QStringList{"a b", "line1 line2", "x  y", "ok"}));
     QCOMPARE(table.findRow(0, u"A B"), 0);
+    // A name is looked up as it would be stored.
+    QCOMPARE(table.findRow(0, u"A\tb"), 0);
+    QCOMPARE(table.findRow(1, u"LINE1\nline2"), 0);
+    QCOMPARE(table.findRow(2, u"x\r\ny"), 0);
+    QCOMPARE(table.findRow(2, u"x\ny"), -1);
     table.setCell(0, 3, u"t\tab");
     QCOMPARE(table.cellText(0, 3), u"t ab"_qs);
     QCOMPARE(table.toTabText(), QByteArray("a b\tline1 line2\tx  y\tt ab\t\n"));

@@ -24,7 +24,24 @@ int prefsWrites(const TestDataFolder &folder)
 {
     return folder.read("tavix.txt").count("#Window1Position");
 }
+
+enum class Action { Use, QuitButton, QuitMenuWithHiddenTopic, CloseBox };
+
+// The files named by the failed saves reported, in order; any other message whole.
+QStringList unsavedFiles(const QStringList &messages)
+{
+    static const QRegularExpression saveReport(
+        QStringLiteral("^Sorry, the file \"(.*)\" could not be saved!  \\S"));
+    QStringList files;
+    for (const QString &message : messages) {
+        const QRegularExpressionMatch match = saveReport.match(message);
+        files.append(match.hasMatch() ? QFileInfo(match.captured(1)).fileName() : message);
+    }
+    return files;
+}
 } // namespace
+
+Q_DECLARE_METATYPE(Action)
 
 class tst_WindowFlow : public QObject
 {
@@ -37,6 +54,10 @@ private slots:
     void geometrySurvivesRestart();
     void prefsWrittenBeforeTopicWindowOpensGiveItsPlace();
     void failedSaveIsReported();
+    void eachFailedFileIsToldOncePerAction_data();
+    void eachFailedFileIsToldOncePerAction();
+    void dataFolderThatCannotBeMadeIsToldAsSuch_data();
+    void dataFolderThatCannotBeMadeIsToldAsSuch();
     void menuCommandsReachTheirWindow();
 };
 
@@ -166,6 +187,101 @@ void tst_WindowFlow::failedSaveIsReported()
     QVERIFY2(f.fakes.messages.first().contains("Doctors.txt") &&
                  f.fakes.messages.first().contains("could not be saved"),
              qPrintable(f.fakes.messages.first()));
+}
+
+void tst_WindowFlow::eachFailedFileIsToldOncePerAction_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QStringList>("unwritable");
+
+    const QStringList catalogue{"tavixtopics.txt"};
+    const QStringList prefs{"tavix.txt"};
+    const std::pair<const char *, Action> actions[] = {
+        {"Use", Action::Use},
+        {"Quit button", Action::QuitButton},
+        {"Quit menu item, Topic window hidden", Action::QuitMenuWithHiddenTopic},
+    };
+    for (const auto &[name, action] : actions) {
+        QTest::addRow("%s: catalogue", name) << action << catalogue;
+        QTest::addRow("%s: preferences", name) << action << prefs;
+        QTest::addRow("%s: both", name) << action << catalogue + prefs;
+    }
+    QTest::newRow("close box: rows and preferences")
+        << Action::CloseBox << QStringList{"Doctors.txt", "tavix.txt"};
+}
+
+// An action saves some files more than once (its own save, then the close
+// handlers it runs); a file that cannot be saved is told once per action.
+void tst_WindowFlow::eachFailedFileIsToldOncePerAction()
+{
+    QFETCH(Action, action);
+    QFETCH(QStringList, unwritable);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    Window1 *w1 = f.start();
+    if (action == Action::QuitMenuWithHiddenTopic) {
+        QTest::mouseClick(useTopic(w1, 1)->ShowTopics, Qt::LeftButton);
+        w1 = Window1::existing();
+    }
+    Window2 *w2 = action == Action::CloseBox ? useTopic(w1, 0) : nullptr;
+    // Something else takes each file's place after it was read.
+    for (const QString &name : std::as_const(unwritable)) {
+        QFile::remove(f.folder.filePath(name));
+        QVERIFY(QDir().mkpath(f.folder.filePath(name)));
+    }
+    f.fakes.messages.clear();
+
+    switch (action) {
+    case Action::Use:
+        useTopic(w1, 0);
+        break;
+    case Action::QuitButton:
+        QTest::mouseClick(w1->MyQuit, Qt::LeftButton);
+        break;
+    case Action::QuitMenuWithHiddenTopic:
+        QVERIFY(dispatchMenuCommand(w1, "FileQuit"));
+        break;
+    case Action::CloseBox:
+        w2->close();
+        break;
+    }
+    QCOMPARE(unsavedFiles(f.fakes.messages), unwritable);
+
+    // The next action tells again.
+    if (action == Action::Use) {
+        f.fakes.messages.clear();
+        Window2::existing()->close();
+        QCOMPARE(unsavedFiles(f.fakes.messages), QStringList(unwritable).filter("tavix.txt"));
+    }
+}
+
+void tst_WindowFlow::dataFolderThatCannotBeMadeIsToldAsSuch_data()
+{
+    QTest::addColumn<bool>("configIsFile");
+
+    QTest::newRow("a file in its place") << false;
+    QTest::newRow("preferences folder is a file") << true;
+}
+
+void tst_WindowFlow::dataFolderThatCannotBeMadeIsToldAsSuch()
+{
+    QFETCH(bool, configIsFile);
+    WindowFixture f;
+    QTemporaryDir elsewhere;
+    const QString config =
+        configIsFile ? elsewhere.filePath(QStringLiteral("config")) : f.folder.configPath();
+    QFile file(configIsFile ? config : f.folder.dataPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    const QString folder = config + QStringLiteral("/Tavix");
+    const QString reason =
+        configIsFile ? QStringLiteral("Not a directory") : folder + " is a file, not a folder.";
+
+    f.start();
+    QCOMPARE(f.fakes.messages, QStringList{QStringLiteral("Sorry, the folder \"%1\" could not be "
+                                                          "made!  %2")
+                                               .arg(QDir::toNativeSeparators(folder), reason)});
 }
 
 void tst_WindowFlow::menuCommandsReachTheirWindow()

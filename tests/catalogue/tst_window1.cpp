@@ -53,6 +53,8 @@ private slots:
     void deleteTopic();
     void deleteKeepsScrollPosition();
     void fieldsNeverPassTabsOrLineBreaks();
+    void untouchedLongValuesAreSavedWhole_data();
+    void untouchedLongValuesAreSavedWhole();
     void unusableTopicFromFileCannotBeUsed();
     void placementOnOpen_data();
     void placementOnOpen();
@@ -344,6 +346,63 @@ void tst_Window1::fieldsNeverPassTabsOrLineBreaks()
     QTest::mouseClick(w->AddTopic, Qt::LeftButton);
     QCOMPARE(w->LB1->rowModel()->rows().rowTexts(0),
              (QStringList{"Tab here", "line break", "", "", ""}));
+}
+
+void tst_Window1::untouchedLongValuesAreSavedWhole_data()
+{
+    QTest::addColumn<QStringList>("topic");
+    QTest::addColumn<int>("edited");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("16-character name: a column name changed")
+        << QStringList{"Contractors2024x", "Trade", "", "", ""} << 2 << "Region";
+    QTest::newRow("every value over 15: column 4 changed")
+        << QStringList{"A Topic of twenty-two", QString(20, u'a'), QString(30, u'b'),
+                       QString(16, u'c'), QString(40, u'd')}
+        << 4 << "Zip";
+    QTest::newRow("long column names: name changed in letter case only")
+        << QStringList{"Doctors", QString(16, u'a'), "Phone", QString(50, u'c'), ""} << 0
+        << "DOCTORS";
+    QTest::newRow("name longer than a field shows: column 1 changed")
+        << QStringList{QString(12000, u'n') + u'!', "", "", "", ""} << 1 << "Name";
+}
+
+// A catalogue may hold longer names than can be typed: selecting the Topic
+// shows them whole, and "Update" keeps whole what the user did not change;
+// the Topic is not renamed when its name was not touched.
+void tst_Window1::untouchedLongValuesAreSavedWhole()
+{
+    QFETCH(QStringList, topic);
+    QFETCH(int, edited);
+    QFETCH(QString, typed);
+    const auto line = [](const QStringList &cells) { return cells.join(u'\t').toUtf8() + "\t\n"; };
+    WindowFixture f;
+    const QByteArray other = "Medicines\tName\t\t\t\t\n";
+    f.folder.write("tavixtopics.txt", line(topic) + other);
+    Window1 *w = f.start();
+    WindowFixture::select(w->LB1, 0);
+    const QStringList shown = fields(w);
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY2(topic[i].startsWith(shown[i]) &&
+                     shown[i].size() == std::min<qsizetype>(topic[i].size(), 10000),
+                 qPrintable(QStringLiteral("field %1 shows %2 of %3 characters")
+                                .arg(i + 1)
+                                .arg(shown[i].size())
+                                .arg(topic[i].size())));
+    }
+    QLineEdit *field = QList<QLineEdit *>{w->TextField1, w->TextField2, w->TextField3,
+                                          w->TextField4, w->TextField5}[edited];
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, typed);
+    QTest::mouseClick(w->MyUpdate, Qt::LeftButton);
+    QVERIFY2(f.fakes.confirmations.isEmpty(), qPrintable(f.fakes.confirmations.join(u'\n')));
+    QVERIFY(f.fakes.messages.isEmpty());
+    w->close();
+
+    QStringList expected = topic;
+    expected[edited] = typed;
+    QCOMPARE(f.folder.read("tavixtopics.txt"), line(expected) + other);
 }
 
 void tst_Window1::unusableTopicFromFileCannotBeUsed()

@@ -1,6 +1,7 @@
 #include "WindowEdges.h"
 #include "WindowFixture.h"
 
+#include <QClipboard>
 #include <QLabel>
 
 using namespace tavix;
@@ -31,7 +32,73 @@ QStringList fields(const Window2 *w)
     return {w->TextField1->text(), w->TextField2->text(), w->TextField3->toPlainText(),
             w->TextField4->text()};
 }
+
+QWidget *entryField(const Window2 *w, int field)
+{
+    const QList<QWidget *> all{w->TextField1, w->TextField2, w->TextField3, w->TextField4};
+    return all.at(field);
+}
+
+QString entryText(const Window2 *w, int field)
+{
+    return fields(w).at(field);
+}
+
+// Puts the text cursor of a field or of the text area at a place in its text.
+void moveCursorTo(QWidget *control, int position)
+{
+    if (auto *field = qobject_cast<QLineEdit *>(control)) {
+        field->setCursorPosition(position);
+        return;
+    }
+    auto *area = qobject_cast<QPlainTextEdit *>(control);
+    QTextCursor cursor = area->textCursor();
+    cursor.setPosition(position);
+    area->setTextCursor(cursor);
+}
+
+// What a user does to a field that holds a value.
+enum class Edit { TypeAtEnd, BackspaceTwiceAndType, RetypeAll, PasteOverAll, PasteAfterFirst };
+
+void applyEdit(QWidget *control, const QString &current, Edit edit, const QString &text)
+{
+    control->setFocus();
+    switch (edit) {
+    case Edit::TypeAtEnd:
+        moveCursorTo(control, int(current.size()));
+        QTest::keyClicks(control, text);
+        break;
+    case Edit::BackspaceTwiceAndType:
+        moveCursorTo(control, int(current.size()));
+        QTest::keyClick(control, Qt::Key_Backspace);
+        QTest::keyClick(control, Qt::Key_Backspace);
+        QTest::keyClicks(control, text);
+        break;
+    case Edit::RetypeAll:
+        QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(control, text);
+        break;
+    case Edit::PasteOverAll:
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(control, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Edit::PasteAfterFirst:
+        QGuiApplication::clipboard()->setText(text);
+        moveCursorTo(control, 1);
+        QTest::keyClick(control, Qt::Key_V, Qt::ControlModifier);
+        break;
+    }
+}
+
+// A record line whose cells are the given texts, as the program writes it.
+QByteArray recordLine(const QStringList &cells)
+{
+    return cells.join(u'\t').toUtf8() + "\t\n";
+}
 } // namespace
+
+Q_DECLARE_METATYPE(Edit)
 
 class tst_Window2 : public QObject
 {
@@ -47,6 +114,10 @@ private slots:
     void deleteRow();
     void deleteKeepsScrollPosition();
     void textAreaHoldsEightyCharacters();
+    void untouchedLongValuesAreSavedWhole_data();
+    void untouchedLongValuesAreSavedWhole();
+    void typingStaysLimitedBesideLongValues_data();
+    void typingStaysLimitedBesideLongValues();
     void placement_data();
     void placement();
     void liftedOnAShortScreen_data();
@@ -97,6 +168,15 @@ void tst_Window2::addRow_data()
         << QStringList{"Sorry, that name already exists!  Try another name."};
     QTest::newRow("trailing blank") << QStringList{"Dr A ", "", "", ""}
                                     << QStringList{"Dr A", "Dr B", "Dr A "} << QStringList{};
+    // A TAB or line break is stored as a blank: the name is the row's already.
+    QTest::newRow("TAB for the blank")
+        << QStringList{"dr\tA", "1", "2", "3"} << QStringList{"Dr A", "Dr B"}
+        << QStringList{"Sorry, that name already exists!  Try another name."};
+    QTest::newRow("line break for the blank")
+        << QStringList{"Dr\nb", "1", "2", "3"} << QStringList{"Dr A", "Dr B"}
+        << QStringList{"Sorry, that name already exists!  Try another name."};
+    QTest::newRow("TAB elsewhere")
+        << QStringList{"Dr\tC", "", "", ""} << QStringList{"Dr A", "Dr B", "Dr C"} << QStringList{};
 }
 
 void tst_Window2::addRow()
@@ -221,6 +301,118 @@ void tst_Window2::textAreaHoldsEightyCharacters()
     Window2 *w = useTopic(f, 0);
     QTest::keyClicks(w->TextField3, QString(90, QLatin1Char('x')));
     QCOMPARE(w->TextField3->toPlainText().size(), 80);
+}
+
+void tst_Window2::untouchedLongValuesAreSavedWhole_data()
+{
+    QTest::addColumn<QStringList>("row");
+    QTest::addColumn<int>("edited");
+    QTest::addColumn<QString>("typed");
+
+    const QString a40(40, u'a'), b30(30, u'b'), c120(120, u'c'), d10(10, u'd');
+    QTest::newRow("40, 30, 120, 10: field 4 changed")
+        << QStringList{a40, b30, c120, d10} << 3 << "New";
+    QTest::newRow("at the limits: name changed")
+        << QStringList{QString(25, u'n'), QString(25, u'p'), QString(80, u't'), QString(25, u'c')}
+        << 0 << "Dr Z";
+    QTest::newRow("26-character name: text area changed")
+        << QStringList{QString(26, u'n'), "555", "", ""} << 2 << "a note";
+    QTest::newRow("long text area: name changed")
+        << QStringList{"Dr A", "", c120, ""} << 0 << "Dr B";
+    QTest::newRow("note longer than a field shows: field 2 changed")
+        << QStringList{"Dr A", "1", QString(12000, u'w') + u'!', "x"} << 1 << "2";
+    QTest::newRow("name longer than a field shows: field 4 changed")
+        << QStringList{QString(20000, u'n') + u'!', "1", "", "x"} << 3 << "y";
+}
+
+// A file may hold longer values than can be typed: selecting the row shows
+// them whole, and "Update" writes back whole what the user did not change.
+void tst_Window2::untouchedLongValuesAreSavedWhole()
+{
+    QFETCH(QStringList, row);
+    QFETCH(int, edited);
+    QFETCH(QString, typed);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    const QByteArray other = "Dr Other\t1\t\t\t\n";
+    f.folder.write("Doctors.txt", recordLine(row) + other);
+    Window2 *w = useTopic(f, 0);
+    WindowFixture::select(w->LB1, 0);
+    for (int field = 0; field < 4; ++field) {
+        const QString shown = entryText(w, field);
+        QVERIFY2(row[field].startsWith(shown) &&
+                     shown.size() == std::min<qsizetype>(row[field].size(), 10000),
+                 qPrintable(QStringLiteral("field %1 shows %2 of %3 characters")
+                                .arg(field + 1)
+                                .arg(shown.size())
+                                .arg(row[field].size())));
+    }
+    applyEdit(entryField(w, edited), row[edited], Edit::RetypeAll, typed);
+    f.fakes.confirmAnswers = {true};
+    QTest::mouseClick(w->MyUpdate, Qt::LeftButton);
+    QVERIFY(f.fakes.messages.isEmpty());
+    QTest::mouseClick(w->ShowTopics, Qt::LeftButton);
+
+    QStringList expected = row;
+    expected[edited] = typed;
+    QCOMPARE(f.folder.read("Doctors.txt"), recordLine(expected) + other);
+}
+
+void tst_Window2::typingStaysLimitedBesideLongValues_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("result");
+
+    const QString x100(100, u'x');
+    const struct
+    {
+        const char *name;
+        int field;
+        int limit;
+    } controls[] = {{"name field", 0, 25}, {"text area", 2, 80}};
+    for (const auto &control : controls) {
+        const int limit = control.limit;
+        const QString lengthy(limit + 15, u'v');
+        const auto row = [&](const char *what) -> QTestData & {
+            return QTest::addRow("%s: %s", control.name, what) << control.field;
+        };
+        row("typing onto a longer value adds nothing")
+            << lengthy << Edit::TypeAtEnd << "xyz" << lengthy;
+        row("a longer value edited keeps its length")
+            << lengthy << Edit::BackspaceTwiceAndType << "xyz" << lengthy.chopped(2) + "xy";
+        row("retyped over a longer value")
+            << lengthy << Edit::RetypeAll << x100 << x100.left(limit);
+        row("pasted over a longer value: no longer than it")
+            << lengthy << Edit::PasteOverAll << x100 << x100.left(lengthy.size());
+        row("pasted over a short value") << "abc" << Edit::PasteOverAll << x100 << x100.left(limit);
+        row("pasted into a short value: the paste is cut, not the text after it")
+            << "abc" << Edit::PasteAfterFirst << x100 << "a" + x100.left(limit - 3) + "bc";
+        row("typing onto a full value adds nothing")
+            << QString(limit, u'f') << Edit::TypeAtEnd << "xyz" << QString(limit, u'f');
+    }
+}
+
+// The limits hold what is typed or pasted, whatever the field was given.
+void tst_Window2::typingStaysLimitedBesideLongValues()
+{
+    QFETCH(int, field);
+    QFETCH(QString, value);
+    QFETCH(Edit, edit);
+    QFETCH(QString, text);
+    QFETCH(QString, result);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    QStringList row{"Dr A", "", "", ""};
+    row[field] = value;
+    f.folder.write("Doctors.txt", recordLine(row));
+    Window2 *w = useTopic(f, 0);
+    WindowFixture::select(w->LB1, 0);
+    QCOMPARE(entryText(w, field), value);
+    applyEdit(entryField(w, field), value, edit, text);
+    QCOMPARE(entryText(w, field), result);
 }
 
 void tst_Window2::placement_data()
