@@ -31,7 +31,9 @@ QString returnValue(const QString &document, const QString &name)
 
 UpdateDescriptor readDescriptor(const QString &document)
 {
-    return {returnValue(document, QStringLiteral("CurrentVersion")),
+    // A descriptor laid out over several lines puts line breaks and indentation
+    // around the version; they are layout, not part of the number.
+    return {returnValue(document, QStringLiteral("CurrentVersion")).trimmed(),
             returnValue(document, QStringLiteral("Description")),
             returnValue(document, QStringLiteral("Free"))
                     .compare(QLatin1StringView("Yes"), Qt::CaseInsensitive) == 0};

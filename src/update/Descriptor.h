@@ -20,7 +20,7 @@ QString returnValue(const QString &document, const QString &name);
 // What the check uses from a descriptor.
 struct UpdateDescriptor
 {
-    QString version;     // CurrentVersion, as published
+    QString version;     // CurrentVersion, without the white space around it
     QString description; // Description, shown as it is
     bool free = false;   // Free reads "Yes", in any letter case, nothing around it
 };

@@ -121,6 +121,20 @@ void tst_Descriptor::readsTheThreeElements_data()
     QTest::newRow("none of them") << "<html><body>Not Found</body></html>"
                                   << ""
                                   << "" << false;
+    // A descriptor laid out by hand or by a formatter: white space around the
+    // version is not part of it; the other two elements stay as written.
+    QTest::newRow("pretty-printed")
+        << "<Update>\n  <CurrentVersion>\n    1.0.0\n  </CurrentVersion>\n"
+           "  <Description>\n    Faster.\n  </Description>\n"
+           "  <Free>\n    Yes\n  </Free>\n</Update>"
+        << "1.0.0"
+        << "\n    Faster.\n  " << false;
+    QTest::newRow("version between tabs and CR LF") << "<CurrentVersion>\t2.1\r\n</CurrentVersion>"
+                                                    << "2.1"
+                                                    << "" << false;
+    QTest::newRow("blanks inside the version kept") << "<CurrentVersion> 2 .1 </CurrentVersion>"
+                                                    << "2 .1"
+                                                    << "" << false;
 }
 
 void tst_Descriptor::readsTheThreeElements()

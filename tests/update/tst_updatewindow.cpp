@@ -234,6 +234,12 @@ void tst_UpdateWindow::replies_data()
             << LocalHttpServer::reply(200, descriptor(twoParts)) << none
             << QStringList{offer(twoParts, false)} << QStringList{"Faster printing."};
     }
+    QTest::newRow("current, pretty-printed")
+        << LocalHttpServer::reply(200, descriptor("\n    " + runningVersion() + "\n  "))
+        << QStringList{CurrentMessage} << none << none;
+    QTest::newRow("new version, pretty-printed")
+        << LocalHttpServer::reply(200, descriptor("\r\n\t99.0\r\n")) << none
+        << QStringList{offer("99.0", false)} << QStringList{"Faster printing."};
     QTest::newRow("older version")
         << LocalHttpServer::reply(200, descriptor(olderVersion())) << none
         << QStringList{offer(olderVersion(), false)} << QStringList{"Faster printing."};
