@@ -50,6 +50,16 @@ bool isCurrentVersion(const QString &version, int major, int minor, int bug)
     return true;
 }
 
+QString shownPart(const QString &text)
+{
+    if (text.size() <= ShownLength)
+        return text;
+    qsizetype length = ShownLength;
+    if (text[length - 1].isHighSurrogate())
+        --length;
+    return text.left(length) + QChar(0x2026);
+}
+
 QString newVersionMessage(const QString &version, const QString &runningVersion, bool free)
 {
     QString message = QStringLiteral("Version ");
