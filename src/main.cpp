@@ -32,7 +32,11 @@ int main(int argc, char *argv[])
         tavix::seams::messageBoxes().message(tavix::InstanceLock::alreadyRunningText());
         return 1;
     }
-    tavix::QuitSignals::install();
+    if (const QString error = tavix::QuitSignals::install(); !error.isEmpty()) {
+        // Every other way of ending still saves, so the program runs on; only
+        // an ending by the system would now skip the saves.
+        qWarning().noquote() << "Tavix cannot save when the system ends it:" << error;
+    }
 
     tavix::App app;
     QTimer::singleShot(0, &app, &tavix::App::Event_Open);

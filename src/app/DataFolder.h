@@ -10,7 +10,7 @@ QString dataFolderPath();
 QString dataFilePath(const QString &fileName);
 
 // Creates the data folder when it is missing. Returns why it could not, empty on success.
-QString ensureDataFolder();
+[[nodiscard]] QString ensureDataFolder();
 
 inline constexpr char CatalogueFileName[] = "tavixtopics.txt";
 inline constexpr char PrefsFileName[] = "tavix.txt";

@@ -27,7 +27,7 @@ public:
 
     // Takes the lock of the current data folder, creating the folder when it
     // is missing. Touches no data file.
-    Outcome acquire();
+    [[nodiscard]] Outcome acquire();
     bool isHeld() const;
     // Why the lock could not be made, for Unavailable.
     QString error() const { return m_error; }

@@ -68,7 +68,7 @@ QString errorText(const char *what)
                                         QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-QString installOnce()
+[[nodiscard]] QString installOnce()
 {
     if (::pipe2(g_wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
         return errorText("pipe2");

@@ -21,7 +21,7 @@ public:
     // empty means quitApplication(). Calling again replaces onQuit, lets the
     // next request through and makes boxes wait for clicks again. Returns an
     // error text, empty on success.
-    static QString install(std::function<void()> onQuit = {});
+    [[nodiscard]] static QString install(std::function<void()> onQuit = {});
 };
 
 } // namespace tavix

@@ -28,7 +28,7 @@ constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 // having stopped, when they are not; every byte before a separator handed to
 // fn has been checked.
 template <typename Char, typename Fn>
-bool forEachSeparator(const Char *data, qsizetype begin, qsizetype end, Fn fn)
+[[nodiscard]] bool forEachSeparator(const Char *data, qsizetype begin, qsizetype end, Fn fn)
 {
     constexpr bool Bytes = sizeof(Char) == 1;
     const auto *bytes = reinterpret_cast<const uchar *>(data);
@@ -215,8 +215,11 @@ RowTable RowTable::fromTabText(QString text, int columnCount)
 {
     RowTable table(columnCount);
     table.m_utf16 = std::move(text);
-    table.split(reinterpret_cast<const char16_t *>(table.m_utf16.constData()), 0,
-                table.m_utf16.size(), true);
+    // Only bytes are checked for well-formed UTF-8: text is never refused.
+    [[maybe_unused]] const bool whole =
+        table.split(reinterpret_cast<const char16_t *>(table.m_utf16.constData()), 0,
+                    table.m_utf16.size(), true);
+    Q_ASSERT(whole);
     return table;
 }
 

@@ -36,7 +36,7 @@ public:
     QByteArray toTabText() const;
     // Writes the same to a device, in pieces rather than one copy of it all.
     // False when the device did not take every byte.
-    bool writeTabText(QIODevice &device) const;
+    [[nodiscard]] bool writeTabText(QIODevice &device) const;
 
     int columnCount() const { return m_columnCount; }
     int rowCount() const { return int(m_cells.size() / size_t(m_columnCount)); }
@@ -88,8 +88,8 @@ private:
     // Adds the rows of data[begin, end); false, with rows half added, when
     // bytes (not UTF-16) turn out not to be well-formed UTF-8.
     template <typename Char>
-    bool split(const Char *data, qsizetype begin, qsizetype end, bool utf16,
-               bool *verbatim = nullptr);
+    [[nodiscard]] bool split(const Char *data, qsizetype begin, qsizetype end, bool utf16,
+                             bool *verbatim = nullptr);
     template <typename Sink> void forEachPiece(Sink sink) const;
     Span store(QStringView text);
     QString textOf(Span span) const;

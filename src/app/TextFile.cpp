@@ -129,7 +129,7 @@ QString writeFileAtomically(const QString &path, QByteArrayView bytes)
 
 namespace {
 
-QString saveOnce(const QString &path, const std::function<bool(QIODevice &)> &write)
+[[nodiscard]] QString saveOnce(const QString &path, const std::function<bool(QIODevice &)> &write)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

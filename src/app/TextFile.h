@@ -53,15 +53,16 @@ struct FileRead
 };
 
 // Reads a whole file in one go. A missing file is not an error.
-FileRead readWholeFile(const QString &path);
+[[nodiscard]] FileRead readWholeFile(const QString &path);
 
 // Writes the file whole to a temporary file beside it and moves that into
 // place only when everything was written, so a failed save leaves the old
 // file as it was. Returns an error text, empty on success.
-QString writeFileAtomically(const QString &path, QByteArrayView bytes);
+[[nodiscard]] QString writeFileAtomically(const QString &path, QByteArrayView bytes);
 // The same with the bytes written by write(file), which returns false when
 // the file did not take them all.
-QString writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write);
+[[nodiscard]] QString writeFileAtomically(const QString &path,
+                                          const std::function<bool(QIODevice &)> &write);
 
 // Calls lineFn(QStringView line) for each line; LF, CR LF and a lone CR all end a line.
 // A final line without a line end counts; the empty text after a final line end does not.

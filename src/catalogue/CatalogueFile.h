@@ -15,6 +15,6 @@ inline constexpr int CatalogueColumns = 5;
 RowTable loadCatalogue(QString *error = nullptr);
 
 // Replaces the catalogue file whole. Returns an error text, empty on success.
-QString saveCatalogue(const RowTable &topics);
+[[nodiscard]] QString saveCatalogue(const RowTable &topics);
 
 } // namespace tavix

@@ -28,7 +28,7 @@ extern int Window2Height;
 
 // Appends the directives of the file to gDirectives. False when the path is
 // empty or the file cannot be opened; true when it was read, whatever it held.
-bool extractDirectives(const QString &path);
+[[nodiscard]] bool extractDirectives(const QString &path);
 
 // The two halves of loading, apart from the file: appends the directives of a
 // preferences text to gDirectives, and sets the globals from gDirectives (the
@@ -43,7 +43,7 @@ void loadPrefs();
 
 // Writes the preferences file: the Topics window's globals and the Specific
 // Topic window's geometry as given. Returns an error text, empty on success.
-QString savePrefs(const QRect &window2Geometry);
+[[nodiscard]] QString savePrefs(const QRect &window2Geometry);
 
 // The preferences file's text for the given values.
 QByteArray prefsText(const QRect &window2Geometry);

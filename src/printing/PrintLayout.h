@@ -24,8 +24,8 @@ void printTopicRecords(PrintSurface &surface, const RowTable &rows, const QStrin
                        const QStringList &columnTitles, const QString &thirdColumnName,
                        const QString &stamp);
 
-// The styled help text in blocks that fit between the margins of a page of
-// pageSetup's size (points), with "page n" and the stamp at the foot.
+// The styled help text in blocks that fit between the margins of a page whose
+// printable area is pageSetup (points), with "page n" and the stamp at the foot.
 void printHelpDocument(PrintSurface &surface, const QTextDocument &text, QSize pageSetup,
                        const QString &stamp);
 

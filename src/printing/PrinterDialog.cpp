@@ -54,10 +54,10 @@ std::unique_ptr<PrintSurface> OpenPrinterDialog()
 QSize defaultPageSetupSize()
 {
     QPrinter printer;
-    printer.setFullPage(true);
     QPageLayout layout = printer.pageLayout();
     layout.setOrientation(QPageLayout::Portrait);
-    return layout.fullRectPoints().size();
+    layout.setMode(QPageLayout::StandardMode);
+    return layout.paintRectPoints().size();
 }
 
 } // namespace tavix

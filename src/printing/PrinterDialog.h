@@ -28,8 +28,8 @@ void setPrinterDialog(PrinterDialog *fake);
 // The platform's print dialog with its default settings and no parent window.
 std::unique_ptr<PrintSurface> OpenPrinterDialog();
 
-// Width and height in points of the default page, portrait, whatever paper the
-// user later picks in the dialog.
+// Width and height in points of the printable area of the default page,
+// portrait, whatever paper the user later picks in the dialog.
 QSize defaultPageSetupSize();
 
 } // namespace tavix

@@ -25,13 +25,13 @@ RowTable loadRecords(const QString &topic, QString *error = nullptr);
 
 // Replaces the Topic's record file whole. Nothing is written for an unusable
 // name. Returns an error text, empty on success.
-QString saveRecords(const QString &topic, const RowTable &rows);
+[[nodiscard]] QString saveRecords(const QString &topic, const RowTable &rows);
 
 // Gives a renamed Topic its rows under the new name. The old file is removed
 // only once the new one holds its content. No file: nothing to do.
-QString renameRecordFile(const QString &oldTopic, const QString &newTopic);
+[[nodiscard]] QString renameRecordFile(const QString &oldTopic, const QString &newTopic);
 
 // Removes a deleted Topic's record file, if it has one.
-QString deleteRecordFile(const QString &topic);
+[[nodiscard]] QString deleteRecordFile(const QString &topic);
 
 } // namespace tavix

@@ -31,7 +31,9 @@ QString returnValue(const QString &document, const QString &name)
 
 UpdateDescriptor readDescriptor(const QString &document)
 {
-    return {returnValue(document, QStringLiteral("CurrentVersion")),
+    // A descriptor laid out over several lines puts line breaks and indentation
+    // around the version; they are layout, not part of the number.
+    return {returnValue(document, QStringLiteral("CurrentVersion")).trimmed(),
             returnValue(document, QStringLiteral("Description")),
             returnValue(document, QStringLiteral("Free"))
                     .compare(QLatin1StringView("Yes"), Qt::CaseInsensitive) == 0};
@@ -46,6 +48,16 @@ bool isCurrentVersion(const QString &version, int major, int minor, int bug)
             return false;
     }
     return true;
+}
+
+QString shownPart(const QString &text)
+{
+    if (text.size() <= ShownLength)
+        return text;
+    qsizetype length = ShownLength;
+    if (text[length - 1].isHighSurrogate())
+        --length;
+    return text.left(length) + QChar(0x2026);
 }
 
 QString newVersionMessage(const QString &version, const QString &runningVersion, bool free)

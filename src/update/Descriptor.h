@@ -20,8 +20,8 @@ QString returnValue(const QString &document, const QString &name);
 // What the check uses from a descriptor.
 struct UpdateDescriptor
 {
-    QString version;     // CurrentVersion, as published
-    QString description; // Description, shown as it is
+    QString version;     // CurrentVersion, without the white space around it
+    QString description; // Description, as written
     bool free = false;   // Free reads "Yes", in any letter case, nothing around it
 };
 
@@ -31,6 +31,15 @@ UpdateDescriptor readDescriptor(const QString &document);
 // its first three "."-separated fields (a missing or non-numeric one reads
 // as 0) equal major, minor and bug. Later fields do not count.
 bool isCurrentVersion(const QString &version, int major, int minor, int bug);
+
+// How much of a text from the server the new-version dialog shows: enough for
+// any real version or description, and the dialog stays quick to lay out
+// whatever the server sends.
+inline constexpr qsizetype ShownLength = 2000;
+
+// The first ShownLength characters of text, ended with an ellipsis when there
+// was more; a pair of surrogates is never cut in two.
+QString shownPart(const QString &text);
 
 // The new-version dialog's question for the published version, the running
 // short version and the kind of upgrade.

@@ -182,9 +182,9 @@ void updateWindow::hp_Error(int code)
 void updateWindow::askUpgrade(const QString &version, const QString &description,
                               const QString &downloadAddress, bool free)
 {
-    const QString message =
-        descriptor::newVersionMessage(version, QString::fromUtf8(build::ShortVersion), free);
-    switch (seams::upgradeQuestion().ask(this, message, description)) {
+    const QString message = descriptor::newVersionMessage(
+        descriptor::shownPart(version), QString::fromUtf8(build::ShortVersion), free);
+    switch (seams::upgradeQuestion().ask(this, message, descriptor::shownPart(description))) {
     case UpgradeQuestion::Answer::Cancel:
         close();
         break;

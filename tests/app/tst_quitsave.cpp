@@ -191,7 +191,7 @@ Saved tst_QuitSave::run(bool topicOpen, Ending ending, int signalNumber, bool lo
     f.folder.write(u"tavix.txt"_qs, Prefs);
     App app;
     app.Event_Open();
-    QuitSignals::install();
+    [] { QCOMPARE(QuitSignals::install(), QString()); }();
 
     useTopic(Window1::existing(), 0);
     Window2 *w2 = Window2::existing();

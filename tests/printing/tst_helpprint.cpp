@@ -31,7 +31,8 @@ private:
 namespace {
 
 const QString Stamp = "08:00, 2025-01-02";
-const QSize A4(595, 842); // W = 559, H = 818: blocks 758 high, footers at 802 and 818
+// The printable area of A4 with Qt's default margins.
+const QSize A4(575, 822); // W = 539, H = 798: blocks 738 high, footers at 782 and 798
 
 // One short paragraph per line, so each line of the print-out is known.
 std::unique_ptr<QTextDocument> numberedLines(const QFont &font, int count)
@@ -88,7 +89,7 @@ void tst_HelpPrint::emptyTextPrintsOnlyTheFooter()
 
     QVERIFY2(record.blocks.isEmpty(), "an empty text draws no block");
     QCOMPARE(record.pages, 1);
-    QCOMPARE(record.draws, footer(1, 818));
+    QCOMPARE(record.draws, footer(1, 798));
 }
 
 void tst_HelpPrint::onePage()
@@ -99,20 +100,20 @@ void tst_HelpPrint::onePage()
     RecordingSurface surface(record);
     printHelpDocument(surface, *text, A4, Stamp);
 
-    QCOMPARE(record.styledTextWidth, 595 - 72);
+    QCOMPARE(record.styledTextWidth, 575 - 72);
     QCOMPARE(record.blocks.size(), 1);
     const BlockCall &block = record.blocks.first();
     QCOMPARE(block.page, 1);
-    QCOMPARE(QList<int>({block.x, block.y, block.height}), QList<int>({36, 36, 758}));
+    QCOMPARE(QList<int>({block.x, block.y, block.height}), QList<int>({36, 36, 738}));
     QCOMPARE(block.text, numberedText(1, 10));
     QCOMPARE(record.pages, 1);
-    QCOMPARE(record.draws, footer(1, 818));
+    QCOMPARE(record.draws, footer(1, 798));
 }
 
 void tst_HelpPrint::threePages()
 {
     TestDataFolder folder;
-    const int perPage = linesPerBlock(m_font, 758);
+    const int perPage = linesPerBlock(m_font, 738);
     QVERIFY2(perPage > 20 && perPage < 80, qPrintable(QString::number(perPage)));
     const int lines = 2 * perPage + 5;
     const auto text = numberedLines(m_font, lines);
@@ -127,11 +128,11 @@ void tst_HelpPrint::threePages()
     for (int i = 0; i < 3; ++i) {
         const BlockCall &block = record.blocks[i];
         QCOMPARE(block.page, i + 1);
-        QCOMPARE(QList<int>({block.x, block.y, block.height}), QList<int>({36, 36, 758}));
+        QCOMPARE(QList<int>({block.x, block.y, block.height}), QList<int>({36, 36, 738}));
         // Full pages hold as many whole lines as fit; nothing is lost or repeated.
         QCOMPARE(block.text, numberedText(firstLine[i], firstLine[i + 1] - 1));
     }
-    QCOMPARE(record.draws, footer(1, 802) + footer(2, 802) + footer(3, 818));
+    QCOMPARE(record.draws, footer(1, 782) + footer(2, 782) + footer(3, 798));
 }
 
 void tst_HelpPrint::lineTallerThanABlockStillEnds()

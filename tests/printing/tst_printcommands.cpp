@@ -26,7 +26,7 @@ private slots:
     void catalogueStampedBeforeTheDialog();
     void recordsUseCaptionsAndTopic();
     void helpTakesTextAfterTheDialog();
-    void defaultPageIsPortrait();
+    void defaultPageIsPrintableArea();
 
 private:
     QDateTime m_now;
@@ -172,11 +172,12 @@ void tst_PrintCommands::helpTakesTextAfterTheDialog()
                                                    {1, stamp, 100, h, 0, 12, false}}));
 }
 
-void tst_PrintCommands::defaultPageIsPortrait()
+void tst_PrintCommands::defaultPageIsPrintableArea()
 {
     const QSize page = defaultPageSetupSize();
-    // A4 or Letter, whichever the printer system defaults to, standing up.
-    QVERIFY2(page == QSize(595, 842) || page == QSize(612, 792),
+    // A4 or Letter, whichever the printer system defaults to, standing up,
+    // less Qt's default margins of 10 points on each side.
+    QVERIFY2(page == QSize(575, 822) || page == QSize(592, 772),
              qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
 }
 

@@ -173,8 +173,9 @@ void tst_PrintDialog::helpToPdfFile()
         texts.append(w.text);
     QCOMPARE(texts.mid(0, 4), QStringList({"Tavix", "Keeps", "simple", "tables."}));
     QCOMPARE(texts[4], QString("page"));
-    // A one-page text has its footer at H, 24 points above the page's foot.
-    const double footerBaseline = pdf.pageSizes[0].height() - 24;
+    // A one-page text has its footer at H, 24 points above the foot of the
+    // printable area (the sheet less Qt's default margins of 10 points).
+    const double footerBaseline = pdf.pageSizes[0].height() - 20 - 24;
     QVERIFY2(qAbs(pdf.words[4].xMin - 40) <= 1 && pdf.words[4].yMin < footerBaseline &&
                  footerBaseline < pdf.words[4].yMax,
              "footer at (40, H)");

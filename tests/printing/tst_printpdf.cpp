@@ -1,6 +1,8 @@
 #include "app/RowTable.h"
 #include "printing/PrintLayout.h"
+#include "printing/PrinterDialog.h"
 #include "printing/PrinterSurface.h"
+#include "printing/Printing.h"
 
 #include "PdfWords.h"
 #include "RecordingSurface.h"
@@ -32,6 +34,7 @@ private slots:
     void recordsWithContinuation();
     void wrapping();
     void helpPages();
+    void helpCommandFollowsThePrintableArea();
     void pageRangeChosen();
 
 private:
@@ -79,6 +82,26 @@ std::unique_ptr<QTextDocument> helpText(int lines)
     }
     return document;
 }
+
+// The print dialog answered with a printer that writes a PDF, as a user
+// printing to a file would.
+class PdfPrinterDialog final : public PrinterDialog
+{
+public:
+    explicit PdfPrinterDialog(const QString &path) : m_path(path) { seams::setPrinterDialog(this); }
+    ~PdfPrinterDialog() override { seams::setPrinterDialog(nullptr); }
+
+    std::unique_ptr<PrintSurface> open() override
+    {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(m_path);
+        return std::make_unique<PrinterSurface>(std::move(printer));
+    }
+
+private:
+    QString m_path;
+};
 
 } // namespace
 
@@ -266,7 +289,7 @@ void tst_PrintPdf::wrapping()
 void tst_PrintPdf::helpPages()
 {
     TestDataFolder folder;
-    const QSize a4(595, 842); // blocks 36 to 794, footers at 802 and, last, 818
+    const QSize a4(575, 822); // blocks 36 to 774, footers at 782 and, last, 798
     const auto text = helpText(120);
     const PrintOut printOut = [&](PrintSurface &s) { printHelpDocument(s, *text, a4, Stamp); };
 
@@ -275,12 +298,12 @@ void tst_PrintPdf::helpPages()
 
     int nextLine = 1;
     for (int page = 1; page <= 3; ++page) {
-        const int footerY = page < 3 ? 802 : 818;
+        const int footerY = page < 3 ? 782 : 798;
         bool pageWord = false;
         bool stampWord = false;
         bool firstOnPage = true;
         for (const PdfWord &w : pdf.wordsOnPage(page)) {
-            if (w.yMax > 800) {
+            if (w.yMax > 774 + 2) {
                 QVERIFY2(w.yMin <= footerY && footerY <= w.yMax,
                          qPrintable(QStringLiteral("footer \"%1\" not at %2 on page %3")
                                         .arg(w.text)
@@ -290,7 +313,7 @@ void tst_PrintPdf::helpPages()
                 stampWord |= w.text == "9:41" && qAbs(w.xMin - 100) <= 1;
                 continue;
             }
-            QVERIFY2(w.yMin >= 36 - 1 && w.yMax <= 794 + 1,
+            QVERIFY2(w.yMin >= 36 - 1 && w.yMax <= 774 + 1,
                      qPrintable("outside the block: " + w.text));
             if (firstOnPage) {
                 QVERIFY2(qAbs(w.xMin - 36) <= 1 && w.yMin < 40,
@@ -312,6 +335,75 @@ void tst_PrintPdf::helpPages()
     }
     QCOMPARE(nextLine, 121);
     QCOMPARE(pdf.words.first().text, QString("Using"));
+}
+
+// The whole command: the default page setup's printable area, not the whole
+// sheet, sets the text width, the blocks' height and where the footers stand.
+void tst_PrintPdf::helpCommandFollowsThePrintableArea()
+{
+    TestDataFolder folder;
+    const auto text = helpText(120);
+    QTextCursor cursor(text.get());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    QStringList words;
+    for (int i = 1; i <= 150; ++i)
+        words.append(QStringLiteral("w%1").arg(i, 3, 10, QLatin1Char('0')));
+    cursor.insertText(words.join(u' '));
+
+    const QString path = m_dir.filePath("help-command.pdf");
+    {
+        PdfPrinterDialog dialog(path);
+        PrintHelpText([&] { return text.get(); });
+    }
+    const PdfText pdf = readPdfText(path);
+    QVERIFY2(!pdf.pageSizes.isEmpty(), "the command printed");
+
+    // Paper by its size as pdftotext rounds it, and its printable area with
+    // Qt's default margins.
+    const QSizeF paper = pdf.pageSizes.first();
+    QSize printable;
+    if (qAbs(paper.width() - 595.3) < 1 && qAbs(paper.height() - 841.9) < 1)
+        printable = QSize(575, 822);
+    else if (qAbs(paper.width() - 612) < 1 && qAbs(paper.height() - 792) < 1)
+        printable = QSize(592, 772);
+    QVERIFY2(printable.isValid(), "A4 or Letter");
+    const int right = printable.width() - 36;        // the block's right edge
+    const int bottom = printable.height() - 24 - 24; // the block's lower edge
+    const int lastFooter = printable.height() - 24;
+
+    const int pages = int(pdf.pageSizes.size());
+    QVERIFY2(pages >= 2, "the text flows over pages");
+    double widest = 0;
+    for (int page = 1; page <= pages; ++page) {
+        const int footerY = page < pages ? lastFooter - 16 : lastFooter;
+        bool footer = false;
+        for (const PdfWord &w : pdf.wordsOnPage(page)) {
+            if (w.yMax > bottom + 1) {
+                QVERIFY2(w.yMin <= footerY && footerY <= w.yMax,
+                         qPrintable(QStringLiteral("footer \"%1\" at %2..%3, not at %4, page %5")
+                                        .arg(w.text)
+                                        .arg(w.yMin)
+                                        .arg(w.yMax)
+                                        .arg(footerY)
+                                        .arg(page)));
+                footer |= w.text == "page" && qAbs(w.xMin - 40) <= 1;
+                continue;
+            }
+            QVERIFY2(w.yMin >= 36 - 1,
+                     qPrintable(
+                         QStringLiteral("\"%1\" above the block, page %2").arg(w.text).arg(page)));
+            QVERIFY2(w.xMin >= 36 - 1 && w.xMax <= right + 1,
+                     qPrintable(QStringLiteral("\"%1\" ends at %2, beyond %3")
+                                    .arg(w.text)
+                                    .arg(w.xMax)
+                                    .arg(right)));
+            widest = qMax(widest, w.xMax);
+        }
+        QVERIFY2(footer, qPrintable(QStringLiteral("footer of page %1").arg(page)));
+    }
+    // The long paragraph fills the lines out to nearly the whole width.
+    QVERIFY2(widest > right - 40, qPrintable(QStringLiteral("widest line ends at %1").arg(widest)));
 }
 
 void tst_PrintPdf::pageRangeChosen()

@@ -18,6 +18,8 @@ private slots:
     void currentVersion();
     void message_data();
     void message();
+    void shownPart_data();
+    void shownPart();
 };
 
 void tst_Descriptor::tags()
@@ -121,6 +123,20 @@ void tst_Descriptor::readsTheThreeElements_data()
     QTest::newRow("none of them") << "<html><body>Not Found</body></html>"
                                   << ""
                                   << "" << false;
+    // A descriptor laid out by hand or by a formatter: white space around the
+    // version is not part of it; the other two elements stay as written.
+    QTest::newRow("pretty-printed")
+        << "<Update>\n  <CurrentVersion>\n    1.0.0\n  </CurrentVersion>\n"
+           "  <Description>\n    Faster.\n  </Description>\n"
+           "  <Free>\n    Yes\n  </Free>\n</Update>"
+        << "1.0.0"
+        << "\n    Faster.\n  " << false;
+    QTest::newRow("version between tabs and CR LF") << "<CurrentVersion>\t2.1\r\n</CurrentVersion>"
+                                                    << "2.1"
+                                                    << "" << false;
+    QTest::newRow("blanks inside the version kept") << "<CurrentVersion> 2 .1 </CurrentVersion>"
+                                                    << "2 .1"
+                                                    << "" << false;
 }
 
 void tst_Descriptor::readsTheThreeElements()
@@ -193,6 +209,35 @@ void tst_Descriptor::message()
     QFETCH(QString, version);
     QFETCH(bool, free);
     QTEST(newVersionMessage(version, "1.4", free), "text");
+}
+
+void tst_Descriptor::shownPart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    const QString ellipsis(QChar(0x2026));
+    const QString full(ShownLength, u'a');
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E"); // one character, two QChars
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("short") << "2.0.1"
+                           << "2.0.1";
+    QTest::newRow("at the bound, whole") << full << full;
+    QTest::newRow("one over, cut") << full + "b" << full + ellipsis;
+    QTest::newRow("far over, cut") << full + QString(1000000, u'b') << full + ellipsis;
+    QTest::newRow("line breaks count as characters")
+        << QString(ShownLength + 5, u'\n') << QString(ShownLength, u'\n') + ellipsis;
+    QTest::newRow("pair of surrogates across the cut kept whole")
+        << full.left(ShownLength - 1) + clef + "c" << full.left(ShownLength - 1) + ellipsis;
+    QTest::newRow("pair of surrogates ending at the bound")
+        << full.left(ShownLength - 2) + clef + "c" << full.left(ShownLength - 2) + clef + ellipsis;
+}
+
+void tst_Descriptor::shownPart()
+{
+    QFETCH(QString, text);
+    QTEST(tavix::descriptor::shownPart(text), "shown");
 }
 
 QTEST_APPLESS_MAIN(tst_Descriptor)

@@ -8,11 +8,17 @@
 #include "update/LocalHttpServer.h"
 #include "update/UpgradeQuestion.h"
 
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTextEdit>
 #include <QtTest>
+
+#include <functional>
 
 using namespace tavix;
 using namespace std::chrono_literals;
@@ -112,6 +118,28 @@ public:
     bool parentIsWindow = false;
 };
 
+// Answers the first dialog that comes up modally, from within its own event loop.
+class DialogAnswerer
+{
+public:
+    explicit DialogAnswerer(std::function<void(QDialog *)> answer) : m_answer(std::move(answer))
+    {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] {
+            auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            m_poll.stop();
+            m_answer(box);
+        });
+        m_poll.start();
+    }
+
+private:
+    QTimer m_poll;
+    std::function<void(QDialog *)> m_answer;
+};
+
 // Everything one check needs: its own data folder, the fakes, a server.
 struct Check
 {
@@ -148,6 +176,10 @@ private slots:
     void answers();
     void realDialog_data();
     void realDialog();
+    void longServerText_data();
+    void longServerText();
+    void longServerTextFitsTheScreen_data();
+    void longServerTextFitsTheScreen();
     void refusedConnection();
     void droppedTransfer();
     void givesTheFocusBackToAnOpenTopicsWindow();
@@ -234,6 +266,12 @@ void tst_UpdateWindow::replies_data()
             << LocalHttpServer::reply(200, descriptor(twoParts)) << none
             << QStringList{offer(twoParts, false)} << QStringList{"Faster printing."};
     }
+    QTest::newRow("current, pretty-printed")
+        << LocalHttpServer::reply(200, descriptor("\n    " + runningVersion() + "\n  "))
+        << QStringList{CurrentMessage} << none << none;
+    QTest::newRow("new version, pretty-printed")
+        << LocalHttpServer::reply(200, descriptor("\r\n\t99.0\r\n")) << none
+        << QStringList{offer("99.0", false)} << QStringList{"Faster printing."};
     QTest::newRow("older version")
         << LocalHttpServer::reply(200, descriptor(olderVersion())) << none
         << QStringList{offer(olderVersion(), false)} << QStringList{"Faster printing."};
@@ -330,20 +368,22 @@ void tst_UpdateWindow::answers()
 
 void tst_UpdateWindow::realDialog_data()
 {
-    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("press");
     QTest::addColumn<QList<QUrl>>("opened");
     QTest::addColumn<bool>("staysOpen");
 
     QTest::newRow("go to website") << "Go to Website" << QList<QUrl>{QUrl(build::WebSite)} << true;
     QTest::newRow("ok") << "OK" << QList<QUrl>{QUrl(build::DownloadUrl)} << false;
     QTest::newRow("cancel") << "Cancel" << QList<QUrl>{} << false;
+    QTest::newRow("Return") << "Return" << QList<QUrl>{QUrl(build::DownloadUrl)} << false;
+    QTest::newRow("Escape") << "Escape" << QList<QUrl>{} << false;
 }
 
 // The Qt dialog itself: its texts, icon and buttons, with markup from the
 // server shown as the characters it is made of.
 void tst_UpdateWindow::realDialog()
 {
-    QFETCH(QString, button);
+    QFETCH(QString, press);
     QFETCH(bool, staysOpen);
 
     Check check;
@@ -352,61 +392,170 @@ void tst_UpdateWindow::realDialog()
     const QString description = "<img src=\"http://127.0.0.1:1/x.png\"><a href=\"x\">link</a>";
     check.server.answerWith(LocalHttpServer::reply(200, descriptor(version, "Yes", description)));
 
-    QString title, text, informative, plainLabels, buttons;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString defaultButton, escapeButton;
+    QString title, texts, buttons, defaultButton;
+    bool questionIcon = false;
     bool parentIsWindow = false;
-    QTimer answerer;
-    answerer.setInterval(20);
-    connect(&answerer, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        answerer.stop();
+    const DialogAnswerer answerer([&](QDialog *box) {
         title = box->windowTitle();
-        text = box->text();
-        informative = box->informativeText();
-        icon = box->icon();
+        // Shown as plain text, the markup stays in the text as typed.
+        if (const auto *shown = box->findChild<QTextEdit *>("Texts"))
+            texts = shown->toPlainText();
+        if (const auto *icon = box->findChild<QLabel *>("Icon")) {
+            const QImage shown = icon->pixmap().toImage();
+            const QImage question = box->style()
+                                        ->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, box)
+                                        .pixmap(shown.size())
+                                        .toImage();
+            questionIcon = !shown.isNull() && shown == question;
+        }
         parentIsWindow = box->parentWidget() && box->parentWidget() == updateWindow::existing();
-        for (const QLabel *label : box->findChildren<QLabel *>()) {
-            if (!label->text().isEmpty())
-                plainLabels +=
-                    label->text() + (label->textFormat() == Qt::PlainText ? " plain|" : " RICH|");
-        }
         QPushButton *chosen = nullptr;
-        for (QAbstractButton *b : box->buttons()) {
+        for (QPushButton *b : box->findChildren<QPushButton *>()) {
             buttons += b->text().remove('&') + "|";
-            if (b->text().remove('&') == button)
-                chosen = qobject_cast<QPushButton *>(b);
+            if (b->isDefault())
+                defaultButton += b->text().remove('&');
+            if (b->text().remove('&') == press)
+                chosen = b;
         }
-        defaultButton = box->defaultButton() ? box->defaultButton()->text().remove('&') : QString();
-        escapeButton = box->escapeButton() ? box->escapeButton()->text().remove('&') : QString();
         if (chosen)
             chosen->click();
+        else if (press == "Return")
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (press == "Escape")
+            QTest::keyClick(box, Qt::Key_Escape);
         else
             box->reject();
     });
-    answerer.start();
 
     QPointer<updateWindow> window = updateWindow::instance();
     QTRY_VERIFY2(!title.isEmpty(), "the new-version dialog appears");
     QCOMPARE(title, QString("New version available!"));
-    QCOMPARE(text, offer(version, true));
-    QCOMPARE(informative, description);
-    QCOMPARE(icon, QMessageBox::Question);
+    QCOMPARE(texts, offer(version, true) + "\n\n" + description);
+    QVERIFY2(questionIcon, "the question icon");
     QVERIFY2(parentIsWindow, "the dialog sits on the update window");
-    QVERIFY2(!plainLabels.contains("RICH"), qPrintable(plainLabels));
-    QVERIFY2(plainLabels.contains(description + " plain|"), qPrintable(plainLabels));
-    QVERIFY2(plainLabels.contains(offer(version, true) + " plain|"), qPrintable(plainLabels));
     QVERIFY2(buttons.contains("OK|") && buttons.contains("Cancel|") &&
                  buttons.contains("Go to Website|"),
              qPrintable(buttons));
     QCOMPARE(defaultButton, QString("OK"));
-    QCOMPARE(escapeButton, QString("Cancel"));
 
     QTRY_COMPARE(!window.isNull(), staysOpen);
     QTEST(check.fakes.openedUrls, "opened");
     QVERIFY(check.boxes.events.isEmpty());
+}
+
+namespace {
+
+constexpr qsizetype Million = 1000000;
+
+QString wordsOfLength(qsizetype length)
+{
+    QString text;
+    while (text.size() < length)
+        text += "Faster printing and smaller files. ";
+    text.truncate(length);
+    return text;
+}
+
+} // namespace
+
+void tst_UpdateWindow::longServerText_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("shownVersion");
+    QTest::addColumn<QString>("shownDescription");
+
+    const QString ellipsis(QChar(0x2026));
+    const QString words = wordsOfLength(Million);
+    QTest::newRow("long description") << "99.0" << words << "99.0" << words.left(2000) + ellipsis;
+    QTest::newRow("long version") << "9" + QString(Million - 1, '0') << "Faster."
+                                  << "9" + QString(1999, '0') + ellipsis << "Faster.";
+    QTest::newRow("both at the bound") << "9" + QString(1999, '0') << words.left(2000)
+                                       << "9" + QString(1999, '0') << words.left(2000);
+}
+
+// The dialog is handed no more of the server's text than it can show.
+void tst_UpdateWindow::longServerText()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, description);
+    QFETCH(QString, shownVersion);
+    QFETCH(QString, shownDescription);
+
+    Check check;
+    check.server.answerWith(LocalHttpServer::reply(200, descriptor(version, "No", description)));
+    updateWindow::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(!updateWindow::existing(), 20000);
+    QCOMPARE(check.question.messages, QStringList{offer(shownVersion, false)});
+    QCOMPARE(check.question.descriptions, QStringList{shownDescription});
+}
+
+void tst_UpdateWindow::longServerTextFitsTheScreen_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("description of some pages") << "99.0" << wordsOfLength(20000);
+    QTest::newRow("description of words") << "99.0" << wordsOfLength(Million);
+    QTest::newRow("description without a break") << "99.0" << QString(Million, 'x');
+    QTest::newRow("description of line breaks") << "99.0"
+                                                << "Faster." + QString(Million, '\n');
+    QTest::newRow("version without a break") << QString(Million, '9') << "Faster.";
+}
+
+// Whatever the reply holds, the real dialog comes up at once and lies within
+// the screen's usable area, its buttons in reach.
+void tst_UpdateWindow::longServerTextFitsTheScreen()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, description);
+
+    Check check;
+    seams::setUpgradeQuestion(nullptr);
+    check.server.answerWith(LocalHttpServer::reply(200, descriptor(version, "No", description)));
+
+    qint64 shownAfter = -1;
+    QRect available, frame;
+    QStringList buttonsOutside;
+    QStringList captions;
+    QElapsedTimer clock;
+    clock.start();
+    const DialogAnswerer answerer([&](QDialog *box) {
+        shownAfter = clock.elapsed();
+        available = box->screen()->availableGeometry();
+        frame = box->frameGeometry();
+        QPushButton *cancel = nullptr;
+        for (QPushButton *button : box->findChildren<QPushButton *>()) {
+            const QString caption = button->text().remove('&');
+            captions.append(caption);
+            const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            if (!button->isVisible() || !available.contains(onScreen))
+                buttonsOutside.append(caption);
+            if (caption == "Cancel")
+                cancel = button;
+        }
+        if (cancel)
+            cancel->click();
+        else
+            box->reject();
+    });
+    QPointer<updateWindow> window = updateWindow::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(shownAfter >= 0, 60000);
+    QVERIFY2(shownAfter < 3000, qPrintable(QStringLiteral("shown after %1 ms").arg(shownAfter)));
+    QVERIFY2(available.contains(frame),
+             qPrintable(QStringLiteral("dialog at %1,%2 %3x%4 on a usable area of %5x%6")
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(available.width())
+                            .arg(available.height())));
+    QVERIFY2(captions.contains("OK") && captions.contains("Cancel") &&
+                 captions.contains("Go to Website"),
+             qPrintable(captions.join('|')));
+    QVERIFY2(buttonsOutside.isEmpty(), qPrintable("out of reach: " + buttonsOutside.join('|')));
+    QTRY_VERIFY2(window.isNull(), "Cancel closes the update window");
+    QVERIFY(check.fakes.openedUrls.isEmpty());
 }
 
 void tst_UpdateWindow::refusedConnection()
