@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace tavix;
@@ -652,8 +653,12 @@ void tst_UpdateWindow::cancelWhileWaiting()
     QFETCH(QString, how);
     Check check;
     check.server.stall();
-    // Short enough that a request left running would report its time-out below.
-    updateWindow::setTimeout(200ms);
+    // Short enough that a request left running would report its time-out
+    // below, long enough that a busy machine cancels before it.
+    const auto timeout = 1500ms;
+    updateWindow::setTimeout(timeout);
+    QElapsedTimer sinceOpen;
+    sinceOpen.start();
     QPointer<updateWindow> window = updateWindow::instance();
     QVERIFY(QTest::qWaitForWindowActive(window));
     QTRY_COMPARE(check.server.requests.size(), 1);
@@ -670,7 +675,7 @@ void tst_UpdateWindow::cancelWhileWaiting()
     QTRY_VERIFY(window.isNull());
     QTRY_COMPARE_WITH_TIMEOUT(check.server.disconnects, 1, 1000);
     // Give a late answer or the time-out the chance to show something.
-    QTest::qWait(400);
+    QTest::qWait(int(std::max<qint64>(200, timeout.count() + 200 - sinceOpen.elapsed())));
     QVERIFY2(check.boxes.events.isEmpty(), qPrintable(check.boxes.events.join(" / ")));
     QVERIFY(check.question.messages.isEmpty());
 }
