@@ -2,8 +2,8 @@
 
 #include "Workload.h"
 
-#include "app/TextFile.h"
 #include "catalogue/CatalogueFile.h"
+#include "core/TextFile.h"
 #include "records/RecordFile.h"
 
 #include <QDir>

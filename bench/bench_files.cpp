@@ -4,7 +4,7 @@
 #include "BenchData.h"
 #include "Measure.h"
 
-#include "app/RowTableModel.h"
+#include "core/RowTableModel.h"
 #include "records/RecordFile.h"
 
 #include <QCollator>

@@ -3,12 +3,12 @@
 #include "FakeSeams.h"
 #include "TestDataFolder.h"
 
-#include "app/Module1.h"
-#include "app/RowListView.h"
-#include "app/RowTableModel.h"
 #include "catalogue/Window1.h"
+#include "core/Module1.h"
+#include "core/RowTableModel.h"
 #include "prefs/prefModule.h"
 #include "records/Window2.h"
+#include "widgets/RowListView.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "app/QuitSignals.h"
 
-#include "app/Quit.h"
-#include "app/Seams.h"
+#include "widgets/Quit.h"
+#include "widgets/Seams.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>

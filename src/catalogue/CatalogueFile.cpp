@@ -1,7 +1,7 @@
 #include "catalogue/CatalogueFile.h"
 
-#include "app/DataFolder.h"
-#include "app/TextFile.h"
+#include "core/DataFolder.h"
+#include "core/TextFile.h"
 
 namespace tavix {
 

@@ -1,10 +1,10 @@
 #include "info/AboutBox.h"
 
 #include "BuildInfo.h"
-#include "app/Seams.h"
 #include "catalogue/Window1.h"
-#include "info/FixedControls.h"
 #include "prefs/prefModule.h"
+#include "widgets/FixedControls.h"
+#include "widgets/Seams.h"
 
 #include <QApplication>
 #include <QLabel>

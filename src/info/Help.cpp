@@ -1,8 +1,8 @@
 #include "info/Help.h"
 
-#include "app/MenuBars.h"
-#include "app/Seams.h"
 #include "printing/Printing.h"
+#include "widgets/MenuBars.h"
+#include "widgets/Seams.h"
 
 #include <QPushButton>
 #include <QTextCursor>

@@ -1,7 +1,7 @@
 #include "prefs/prefModule.h"
 
-#include "app/DataFolder.h"
-#include "app/TextFile.h"
+#include "core/DataFolder.h"
+#include "core/TextFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "printing/PrintLayout.h"
 
-#include "app/RowTable.h"
+#include "core/RowTable.h"
 #include "printing/PrintSurface.h"
 
 #include <QTextDocument>

@@ -1,7 +1,7 @@
 #include "printing/PrinterDialog.h"
 
-#include "app/Seams.h"
 #include "printing/PrinterSurface.h"
+#include "widgets/Seams.h"
 
 #include <QPageLayout>
 #include <QPrintDialog>

@@ -1,7 +1,7 @@
 #include "records/RecordFile.h"
 
-#include "app/DataFolder.h"
-#include "app/TextFile.h"
+#include "core/DataFolder.h"
+#include "core/TextFile.h"
 
 #include <QDir>
 #include <QFile>

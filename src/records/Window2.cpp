@@ -1,17 +1,17 @@
 #include "records/Window2.h"
 
-#include "app/MenuBars.h"
-#include "app/Module1.h"
-#include "app/Quit.h"
-#include "app/RowListView.h"
-#include "app/RowTableModel.h"
-#include "app/Seams.h"
-#include "app/WindowFlow.h"
 #include "catalogue/Window1.h"
+#include "core/Module1.h"
+#include "core/RowTableModel.h"
 #include "info/Help.h"
 #include "prefs/prefModule.h"
 #include "printing/Printing.h"
 #include "records/RecordFile.h"
+#include "records/Window2Prefs.h"
+#include "widgets/MenuBars.h"
+#include "widgets/Quit.h"
+#include "widgets/RowListView.h"
+#include "widgets/Seams.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

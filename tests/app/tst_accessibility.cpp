@@ -2,11 +2,11 @@
 #include "update/LocalHttpServer.h"
 
 #include "BuildInfo.h"
-#include "app/MenuBars.h"
 #include "info/AboutBox.h"
 #include "info/Help.h"
-#include "info/selfTest.h"
+#include "update/selfTest.h"
 #include "update/updateWindow.h"
+#include "widgets/MenuBars.h"
 
 #include <QAccessible>
 #include <QLabel>

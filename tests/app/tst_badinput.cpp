@@ -7,10 +7,10 @@
 #include "WindowFixture.h"
 
 #include "app/App.h"
-#include "app/Quit.h"
-#include "app/TextFile.h"
 #include "catalogue/CatalogueFile.h"
+#include "core/TextFile.h"
 #include "records/RecordFile.h"
+#include "widgets/Quit.h"
 
 #include <QRandomGenerator>
 #include <QTimer>

@@ -1,10 +1,10 @@
 #include "WindowFixture.h"
 
-#include "app/MenuBars.h"
-#include "app/Quit.h"
 #include "info/AboutBox.h"
 #include "info/Help.h"
-#include "info/selfTest.h"
+#include "update/selfTest.h"
+#include "widgets/MenuBars.h"
+#include "widgets/Quit.h"
 
 using namespace tavix;
 

@@ -1,6 +1,6 @@
 #include "info/Help.h"
 
-#include "app/MenuBars.h"
+#include "widgets/MenuBars.h"
 
 #include "FakeSeams.h"
 #include "TestDataFolder.h"

@@ -4,9 +4,9 @@
 #include "FakeSeams.h"
 #include "TestDataFolder.h"
 #include "catalogue/Window1.h"
-#include "info/selfTest.h"
 #include "update/LocalHttpServer.h"
 #include "update/UpgradeQuestion.h"
+#include "update/selfTest.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -1,9 +1,9 @@
-#include "app/WindowFlow.h"
+#include "records/Window2Prefs.h"
 
-#include "app/DataFolder.h"
-#include "app/Seams.h"
+#include "core/DataFolder.h"
 #include "prefs/prefModule.h"
 #include "records/Window2.h"
+#include "widgets/Seams.h"
 
 #include <QCoreApplication>
 #include <QDir>

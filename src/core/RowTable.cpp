@@ -1,6 +1,6 @@
-#include "app/RowTable.h"
+#include "core/RowTable.h"
 
-#include "app/TextFile.h"
+#include "core/TextFile.h"
 
 #include <QCollator>
 #include <QIODevice>

@@ -1,5 +1,5 @@
-#include "app/MenuBars.h"
-#include "app/TavixWindow.h"
+#include "widgets/MenuBars.h"
+#include "widgets/TavixWindow.h"
 
 #include "TestDataFolder.h"
 

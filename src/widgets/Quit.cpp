@@ -1,7 +1,7 @@
-#include "app/Quit.h"
+#include "widgets/Quit.h"
 
-#include "app/TavixWindow.h"
 #include "records/Window2.h"
+#include "widgets/TavixWindow.h"
 
 #include <QApplication>
 #include <QPointer>

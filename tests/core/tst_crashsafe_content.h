@@ -4,8 +4,8 @@
 // file names its generation in every row, so a reader can rebuild exactly
 // what a complete save of that generation holds and compare byte for byte.
 
-#include "app/RowTable.h"
 #include "catalogue/CatalogueFile.h"
+#include "core/RowTable.h"
 #include "prefs/prefModule.h"
 #include "records/RecordFile.h"
 

@@ -1,6 +1,6 @@
-#include "app/InstanceLock.h"
+#include "core/InstanceLock.h"
 
-#include "app/DataFolder.h"
+#include "core/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QLockFile>

@@ -1,9 +1,9 @@
 #include "app/App.h"
 #include "app/FirstPaint.h"
-#include "app/InstanceLock.h"
 #include "app/QuitSignals.h"
-#include "app/Seams.h"
 #include "app/StartupProbe.h"
+#include "core/InstanceLock.h"
+#include "widgets/Seams.h"
 
 #include <QApplication>
 #include <QIcon>

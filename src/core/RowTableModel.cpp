@@ -1,4 +1,4 @@
-#include "app/RowTableModel.h"
+#include "core/RowTableModel.h"
 
 #include <QCollator>
 #include <QMimeData>

@@ -1,4 +1,4 @@
-#include "app/TavixWindow.h"
+#include "widgets/TavixWindow.h"
 
 #include <QAccessibleWidget>
 #include <QEvent>

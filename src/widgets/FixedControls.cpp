@@ -1,6 +1,6 @@
-#include "info/FixedControls.h"
+#include "widgets/FixedControls.h"
 
-#include "app/TavixWindow.h"
+#include "widgets/TavixWindow.h"
 
 #include <QApplication>
 #include <QLabel>

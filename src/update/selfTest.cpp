@@ -1,8 +1,8 @@
-#include "info/selfTest.h"
+#include "update/selfTest.h"
 
 #include "BuildInfo.h"
-#include "info/FixedControls.h"
 #include "update/updateWindow.h"
+#include "widgets/FixedControls.h"
 
 #include <QLabel>
 #include <QPushButton>

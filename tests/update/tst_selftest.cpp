@@ -1,4 +1,4 @@
-#include "info/selfTest.h"
+#include "update/selfTest.h"
 
 #include "BuildInfo.h"
 #include "FakeSeams.h"

@@ -1,6 +1,6 @@
-#include "app/RowListView.h"
+#include "widgets/RowListView.h"
 
-#include "app/RowTableModel.h"
+#include "core/RowTableModel.h"
 
 #include <QHeaderView>
 #include <QScrollBar>

@@ -1,5 +1,5 @@
-#include "app/RowTable.h"
-#include "app/TextFile.h"
+#include "core/RowTable.h"
+#include "core/TextFile.h"
 
 #include <QBuffer>
 #include <QCollator>

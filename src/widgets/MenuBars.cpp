@@ -1,7 +1,7 @@
-#include "app/MenuBars.h"
+#include "widgets/MenuBars.h"
 
-#include "app/Quit.h"
-#include "app/TavixWindow.h"
+#include "widgets/Quit.h"
+#include "widgets/TavixWindow.h"
 
 #include <QApplication>
 #include <QHash>
