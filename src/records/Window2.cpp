@@ -48,6 +48,9 @@ Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("Window2"));
+    // The other windows' saves of the preferences read this window's size:
+    // once it is closed they would write the size it opened with.
+    setClosesLast(true);
     // A document window with a close box and no minimise or zoom button.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);

@@ -1,6 +1,5 @@
 #include "widgets/Quit.h"
 
-#include "records/Window2.h"
 #include "widgets/TavixWindow.h"
 
 #include <QApplication>
@@ -24,12 +23,10 @@ void quitApplication(int exitCode)
         if (auto *window = qobject_cast<TavixWindow *>(widget))
             windows.append(window);
     }
-    // The Specific Topic window closes last: the other windows' saves of the
-    // preferences read its size, and once it is closed they would write the
-    // size it opened with. topLevelWidgets() has no order of its own.
-    std::stable_partition(windows.begin(), windows.end(), [](const QPointer<TavixWindow> &w) {
-        return !qobject_cast<Window2 *>(w.data());
-    });
+    // A window that closes last does so after the others, whose close
+    // handlers read its geometry. topLevelWidgets() has no order of its own.
+    std::stable_partition(windows.begin(), windows.end(),
+                          [](const QPointer<TavixWindow> &w) { return !w->closesLast(); });
     for (const QPointer<TavixWindow> &window : std::as_const(windows)) {
         if (window)
             window->close();

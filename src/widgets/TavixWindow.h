@@ -36,6 +36,11 @@ public:
     // Qt deletes it only later.
     bool isClosed() const { return m_closed; }
 
+    // A window whose present geometry the other windows' close handlers read
+    // closes after them when the program quits.
+    bool closesLast() const { return m_closesLast; }
+    void setClosesLast(bool last) { m_closesLast = last; }
+
     // The widget the controls are placed in.
     QWidget *content() const { return m_content; }
 
@@ -75,6 +80,7 @@ private:
     QList<Lock> m_locks;
     int m_designHeight = -1;
     bool m_closed = false;
+    bool m_closesLast = false;
     QSize m_minimum{0, 0};
     QSize m_maximum{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
 };

@@ -506,22 +506,26 @@ void tst_MenuBars::enablingEventReachesTheShowingWindow()
 void tst_MenuBars::quitClosesWindowsAndEndsTheLoop()
 {
     // Last: ending an event loop through the application marks the thread as quitting.
+    TavixWindow last;
+    last.setObjectName("last");
+    last.setClosesLast(true);
     TestWindow one(MenuBar1::instance(), "one");
+    one.window.setObjectName("one");
     TavixWindow hidden;
+    hidden.setObjectName("hidden");
     MenuBar3::instance()->attachTo(&hidden);
-    bool hiddenClosed = false;
     struct CloseWatch : QObject
     {
-        bool *closed;
-        explicit CloseWatch(bool *closed) : closed(closed) {}
-        bool eventFilter(QObject *, QEvent *event) override
+        QStringList closed;
+        bool eventFilter(QObject *watched, QEvent *event) override
         {
             if (event->type() == QEvent::Close)
-                *closed = true;
+                closed.append(watched->objectName());
             return false;
         }
-    } watch(&hiddenClosed);
-    hidden.installEventFilter(&watch);
+    } watch;
+    for (TavixWindow *window : {&last, &one.window, &hidden})
+        window->installEventFilter(&watch);
     QVERIFY(one.activate());
 
     QEventLoop loop;
@@ -529,7 +533,11 @@ void tst_MenuBars::quitClosesWindowsAndEndsTheLoop()
     QTimer::singleShot(10000, &loop, [&] { loop.exit(99); });
     QCOMPARE(loop.exec(), 0);
     QVERIFY(!one.window.isVisible());
-    QVERIFY2(hiddenClosed, "the hidden window was not closed, so it could not save");
+    QVERIFY2(watch.closed.contains("hidden"),
+             "the hidden window was not closed, so it could not save");
+    QCOMPARE(watch.closed.size(), 3);
+    QVERIFY2(watch.closed.last() == "last",
+             qPrintable("closed in the order " + watch.closed.join(", ")));
 }
 
 QTEST_MAIN(tst_MenuBars)
