@@ -117,7 +117,8 @@ void Window1::AddMenuHandlers()
 {
     registerMenuHandler(this, QStringLiteral("CheckforUpdateCheckNow"), &showSelfTest);
     registerMenuHandler(this, QStringLiteral("FilePrintHelp"), &printHelpAndClose);
-    registerMenuHandler(this, QStringLiteral("HelpAboutBox"), &showAboutBox);
+    registerMenuHandler(this, QStringLiteral("HelpAboutBox"),
+                        [this] { return showAboutBox(Top(), Left()); });
     registerMenuHandler(this, QStringLiteral("HelpShowHelp"), [] {
         return showHelpFrom(prefModule::Window1Top, prefModule::Window1Left);
     });

@@ -71,7 +71,7 @@ TavixWindow *openWindow(WindowFixture &f, const QString &which)
     } else if (which == "Help") {
         window = Help::instance();
     } else if (which == "AboutBox") {
-        showAboutBox();
+        dispatchMenuCommand(w1, QStringLiteral("HelpAboutBox"));
         window = AboutBox::existing();
     } else if (which == "selfTest") {
         showSelfTest();
