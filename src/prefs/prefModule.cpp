@@ -2,10 +2,9 @@
 
 #include "core/DataFolder.h"
 #include "core/TextFile.h"
+#include "core/ValueOf.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace tavix::prefModule {
 
@@ -50,29 +49,6 @@ void setFromText(QStringView text, int &top, int &left, int &width, int &height)
 }
 
 } // namespace
-
-int valueOf(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    // Fractions from hand-edited files are cut off; the program writes whole numbers.
-    double value = 0;
-    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
-        value = value * 10 + (text[i].unicode() - u'0');
-        ++i;
-    }
-    if (negative)
-        value = -value;
-    constexpr double lowest = std::numeric_limits<int>::min();
-    constexpr double highest = std::numeric_limits<int>::max();
-    return int(std::clamp(std::trunc(value), lowest, highest));
-}
 
 void appendDirectives(QStringView text)
 {

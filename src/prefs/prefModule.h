@@ -48,7 +48,4 @@ QString savePrefs(const QRect &window2Geometry);
 // The preferences file's text for the given values.
 QByteArray prefsText(const QRect &window2Geometry);
 
-// The number at the start of a text, as an integer; 0 when there is none.
-int valueOf(QStringView text);
-
 } // namespace tavix::prefModule

@@ -35,8 +35,6 @@ private slots:
     void extractDirectivesWithoutFile();
     void savedShape();
     void saveReplacesCommentsAndKeepsOldFileOnFailure();
-    void values_data();
-    void values();
 };
 
 void tst_PrefModule::loading_data()
@@ -157,29 +155,6 @@ void tst_PrefModule::saveReplacesCommentsAndKeepsOldFileOnFailure()
     QVERIFY(!savePrefs(QRect(0, 0, 800, 256)).isEmpty());
     QVERIFY(QFileInfo(folder.filePath(u"tavix.txt"_qs)).isDir());
     Q_UNUSED(before);
-}
-
-void tst_PrefModule::values_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("value");
-
-    QTest::newRow("plain") << u"150"_qs << 150;
-    QTest::newRow("negative") << u"-12"_qs << -12;
-    QTest::newRow("leading blank") << u" 7"_qs << 7;
-    QTest::newRow("trailing text") << u"42px"_qs << 42;
-    QTest::newRow("fraction cut") << u"12.9"_qs << 12;
-    QTest::newRow("no number") << u"abc"_qs << 0;
-    QTest::newRow("empty") << QString() << 0;
-    QTest::newRow("too large") << u"99999999999999"_qs << 2147483647;
-    QTest::newRow("too small") << u"-99999999999999"_qs << -2147483647 - 1;
-}
-
-void tst_PrefModule::values()
-{
-    QFETCH(QString, text);
-    QFETCH(int, value);
-    QCOMPARE(valueOf(text), value);
 }
 
 QTEST_GUILESS_MAIN(tst_PrefModule)
