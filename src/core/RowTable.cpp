@@ -1,6 +1,7 @@
 #include "core/RowTable.h"
 
 #include "core/TextFile.h"
+#include "core/Utf8.h"
 
 #include <QCollator>
 #include <QIODevice>
@@ -19,8 +20,6 @@
 namespace tavix {
 
 namespace {
-
-constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 
 // Calls fn(index, character) for every TAB, LF and CR in data[begin, end), in
 // order. Sixteen bytes or eight UTF-16 units are looked at in one step. For
@@ -228,40 +227,6 @@ RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
         table.m_verbatimFrom = begin;
     return table;
 }
-
-namespace {
-
-// Writes UTF-16 as UTF-8 the way QString::toUtf8() does, a lone surrogate as
-// '?', and returns the end. out has room for three bytes per unit.
-char *encodeUtf8(QStringView text, char *out)
-{
-    const char16_t *u = text.utf16();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char32_t c = u[i];
-        if (c < 0x80) {
-            *out++ = char(c);
-        } else if (c < 0x800) {
-            *out++ = char(0xC0 | (c >> 6));
-            *out++ = char(0x80 | (c & 0x3F));
-        } else if (!QChar::isSurrogate(c)) {
-            *out++ = char(0xE0 | (c >> 12));
-            *out++ = char(0x80 | ((c >> 6) & 0x3F));
-            *out++ = char(0x80 | (c & 0x3F));
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
-            const char32_t ucs4 = QChar::surrogateToUcs4(char16_t(c), u[++i]);
-            *out++ = char(0xF0 | (ucs4 >> 18));
-            *out++ = char(0x80 | ((ucs4 >> 12) & 0x3F));
-            *out++ = char(0x80 | ((ucs4 >> 6) & 0x3F));
-            *out++ = char(0x80 | (ucs4 & 0x3F));
-        } else {
-            *out++ = '?';
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 template <typename Sink> void RowTable::forEachPiece(Sink sink) const
 {

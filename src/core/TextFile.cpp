@@ -1,15 +1,13 @@
 #include "core/TextFile.h"
 
+#include "core/Utf8.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace tavix {
 
@@ -41,40 +39,9 @@ QString tr(const char *text)
 
 } // namespace
 
-bool isWellFormedUtf8(QByteArrayView bytes)
-{
-    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-#ifdef __SSE2__
-        // Runs of ASCII, sixteen bytes at a time.
-        for (; i + 16 <= n; i += 16) {
-            const int high =
-                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)));
-            if (high) {
-                i += __builtin_ctz(unsigned(high));
-                break;
-            }
-        }
-        if (i >= n)
-            break;
-#endif
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const qsizetype length = utf8SequenceLength(p, i, n);
-        if (!length)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 QString decodeText(QByteArrayView bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    if (bytes.startsWith(Utf8Bom))
         bytes = bytes.sliced(3);
     // Only that first mark is dropped: a second one is text (a cell that
     // begins with U+FEFF), and the decoder would otherwise drop it too.

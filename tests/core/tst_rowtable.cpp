@@ -1,5 +1,6 @@
 #include "core/RowTable.h"
 #include "core/TextFile.h"
+#include "core/Utf8.h"
 
 #include <QBuffer>
 #include <QCollator>

@@ -1,4 +1,5 @@
 #include "core/TextFile.h"
+#include "core/Utf8.h"
 
 #include "TestDataFolder.h"
 
