@@ -12,6 +12,7 @@
 #include "records/Window2.h"
 #include "records/Window2Prefs.h"
 #include "update/selfTest.h"
+#include "widgets/FileErrors.h"
 #include "widgets/MenuBars.h"
 #include "widgets/Quit.h"
 #include "widgets/RowListView.h"

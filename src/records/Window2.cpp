@@ -8,6 +8,7 @@
 #include "printing/Printing.h"
 #include "records/RecordFile.h"
 #include "records/Window2Prefs.h"
+#include "widgets/FileErrors.h"
 #include "widgets/MenuBars.h"
 #include "widgets/Quit.h"
 #include "widgets/RowListView.h"

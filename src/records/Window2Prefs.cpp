@@ -3,10 +3,8 @@
 #include "core/DataFolder.h"
 #include "prefs/prefModule.h"
 #include "records/Window2.h"
+#include "widgets/FileErrors.h"
 #include "widgets/Seams.h"
-
-#include <QCoreApplication>
-#include <QDir>
 
 namespace tavix {
 
@@ -35,21 +33,6 @@ void savePrefs()
     const QString error = prefModule::savePrefs(geometry);
     if (!error.isEmpty())
         reportSaveError(dataFilePath(QLatin1StringView(PrefsFileName)), error);
-}
-
-void reportSaveError(const QString &path, const QString &error)
-{
-    seams::messageBoxes().message(
-        QCoreApplication::translate("tavix", "Sorry, the file \"%1\" could not be saved!  %2")
-            .arg(QDir::toNativeSeparators(path), error));
-}
-
-void reportReadError(const QString &path, const QString &error)
-{
-    seams::messageBoxes().message(
-        QCoreApplication::translate("tavix", "Sorry, the file \"%1\" could not be read!  %2  "
-                                             "Tavix will leave it as it is.")
-            .arg(QDir::toNativeSeparators(path), error));
 }
 
 } // namespace tavix

@@ -15,9 +15,4 @@ void savePrefs();
 // window that would reach below the screen's usable area is lifted.
 QRect window2OpeningGeometry();
 
-// Tells the user that a file could not be saved, and why.
-void reportSaveError(const QString &path, const QString &error);
-// Tells the user that a file could not be read and will not be overwritten.
-void reportReadError(const QString &path, const QString &error);
-
 } // namespace tavix
