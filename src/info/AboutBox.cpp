@@ -1,6 +1,6 @@
 #include "info/AboutBox.h"
 
-#include "BuildInfo.h"
+#include "core/BuildInfo.h"
 #include "prefs/prefModule.h"
 #include "widgets/FixedControls.h"
 #include "widgets/Seams.h"

@@ -1,6 +1,6 @@
 #include "update/selfTest.h"
 
-#include "BuildInfo.h"
+#include "core/BuildInfo.h"
 #include "update/updateWindow.h"
 #include "widgets/FixedControls.h"
 

@@ -1,7 +1,7 @@
 #include "update/updateWindow.h"
 
-#include "BuildInfo.h"
 #include "catalogue/Window1.h"
+#include "core/BuildInfo.h"
 #include "core/TextFile.h"
 #include "update/Descriptor.h"
 #include "update/UpgradeQuestion.h"

@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 #include "update/LocalHttpServer.h"
 
-#include "BuildInfo.h"
+#include "core/BuildInfo.h"
 #include "info/AboutBox.h"
 #include "info/Help.h"
 #include "update/selfTest.h"

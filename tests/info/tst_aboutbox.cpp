@@ -1,9 +1,9 @@
 #include "info/AboutBox.h"
 
-#include "BuildInfo.h"
 #include "FakeSeams.h"
 #include "TestDataFolder.h"
 #include "catalogue/Window1.h"
+#include "core/BuildInfo.h"
 #include "prefs/prefModule.h"
 #include "widgets/MenuBars.h"
 

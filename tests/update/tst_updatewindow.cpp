@@ -1,9 +1,9 @@
 #include "update/updateWindow.h"
 
-#include "BuildInfo.h"
 #include "FakeSeams.h"
 #include "TestDataFolder.h"
 #include "catalogue/Window1.h"
+#include "core/BuildInfo.h"
 #include "update/LocalHttpServer.h"
 #include "update/UpgradeQuestion.h"
 #include "update/selfTest.h"
