@@ -28,10 +28,6 @@ namespace tavix {
 
 using namespace prefModule;
 
-namespace {
-
-} // namespace
-
 Window1::Window1() : m_topics(new RowTableModel(CatalogueColumns, true, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -195,20 +191,19 @@ void Window1::SaveTavixTopics()
 
 void Window1::closeEvent(QCloseEvent *event)
 {
-    // The window has no close box; a close from the desktop ends the program
-    // the way "Quit" does.
+    // Each window saves once, however often it is asked to close.
     if (isClosed()) {
         event->accept();
         return;
     }
+    // The window has no close box; a close from the desktop ends the program
+    // the way "Quit" does.
     if (event->spontaneous()) {
         event->ignore();
         MyQuit_Action();
         return;
     }
-    // Each window saves once, however often it is asked to close.
-    if (!isClosed())
-        Event_Close();
+    Event_Close();
     event->accept();
 }
 
