@@ -112,14 +112,14 @@ Window1::Window1() : m_topics(new RowTableModel(CatalogueColumns, true, this))
 
 void Window1::AddMenuHandlers()
 {
-    registerMenuHandler(this, QStringLiteral("CheckforUpdateCheckNow"), &showSelfTest);
-    registerMenuHandler(this, QStringLiteral("FilePrintHelp"), &printHelpAndClose);
-    registerMenuHandler(this, QStringLiteral("HelpAboutBox"),
+    registerMenuHandler(this, MenuItem::CheckforUpdateCheckNow, &showSelfTest);
+    registerMenuHandler(this, MenuItem::FilePrintHelp, &printHelpAndClose);
+    registerMenuHandler(this, MenuItem::HelpAboutBox,
                         [this] { return showAboutBox(Top(), Left()); });
-    registerMenuHandler(this, QStringLiteral("HelpShowHelp"), [] {
+    registerMenuHandler(this, MenuItem::HelpShowHelp, [] {
         return showHelpFrom(prefModule::Window1Top, prefModule::Window1Left);
     });
-    registerMenuHandler(this, QStringLiteral("FilePrintInformation"), [this] {
+    registerMenuHandler(this, MenuItem::FilePrintInformation, [this] {
         PrintTopicInformation();
         return true;
     });
@@ -128,8 +128,8 @@ void Window1::AddMenuHandlers()
 
 void Window1::Event_EnableMenuItems()
 {
-    for (const char *name : {"HelpShowHelp", "HelpAboutBox"}) {
-        if (QAction *item = menuItem(this, QLatin1StringView(name)))
+    for (const QLatin1StringView name : {MenuItem::HelpShowHelp, MenuItem::HelpAboutBox}) {
+        if (QAction *item = menuItem(this, name))
             item->setEnabled(true);
     }
 }

@@ -144,10 +144,10 @@ Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
 
 void Window2::AddMenuHandlers()
 {
-    registerMenuHandler(this, QStringLiteral("HelpShowHelp"), [] {
+    registerMenuHandler(this, MenuItem::HelpShowHelp, [] {
         return showHelpFrom(prefModule::Window2Top, prefModule::Window2Left);
     });
-    registerMenuHandler(this, QStringLiteral("FilePrintInformation"), [this] {
+    registerMenuHandler(this, MenuItem::FilePrintInformation, [this] {
         PrintSpecificTopicInformation();
         return true;
     });

@@ -64,21 +64,21 @@ template <typename Edit> void deleteSelection(Edit *edit)
 template <typename Edit> bool editText(Edit *edit, const QString &name)
 {
     const bool writable = !edit->isReadOnly();
-    if (name == u"EditUndo") {
+    if (name == MenuItem::EditUndo) {
         if (writable)
             edit->undo();
-    } else if (name == u"EditCut") {
+    } else if (name == MenuItem::EditCut) {
         if (writable)
             edit->cut();
-    } else if (name == u"EditCopy") {
+    } else if (name == MenuItem::EditCopy) {
         edit->copy();
-    } else if (name == u"EditPaste") {
+    } else if (name == MenuItem::EditPaste) {
         if (writable)
             edit->paste();
-    } else if (name == u"EditClear") {
+    } else if (name == MenuItem::EditClear) {
         if (writable)
             deleteSelection(edit);
-    } else if (name == u"EditSelectAll") {
+    } else if (name == MenuItem::EditSelectAll) {
         edit->selectAll();
     } else {
         return false;
@@ -223,16 +223,15 @@ void MenuBar::addSeparator(QMenu *menu, const QString &name)
 
 void MenuBar::addEditMenu()
 {
-    QMenu *edit = addMenu(QStringLiteral("EditMenu"), QStringLiteral("&Edit"));
-    addItem(edit, QStringLiteral("EditUndo"), QStringLiteral("&Undo"), QStringLiteral("Ctrl+Z"));
-    addSeparator(edit, QStringLiteral("UntitledMenu1"));
-    addItem(edit, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QStringLiteral("Ctrl+X"));
-    addItem(edit, QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QStringLiteral("Ctrl+C"));
-    addItem(edit, QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QStringLiteral("Ctrl+V"));
-    addItem(edit, QStringLiteral("EditClear"), QStringLiteral("&Delete"));
-    addSeparator(edit, QStringLiteral("UntitledMenu0"));
-    addItem(edit, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"),
-            QStringLiteral("Ctrl+A"));
+    QMenu *edit = addMenu(MenuItem::EditMenu, QStringLiteral("&Edit"));
+    addItem(edit, MenuItem::EditUndo, QStringLiteral("&Undo"), QStringLiteral("Ctrl+Z"));
+    addSeparator(edit, MenuItem::UntitledMenu1);
+    addItem(edit, MenuItem::EditCut, QStringLiteral("Cu&t"), QStringLiteral("Ctrl+X"));
+    addItem(edit, MenuItem::EditCopy, QStringLiteral("&Copy"), QStringLiteral("Ctrl+C"));
+    addItem(edit, MenuItem::EditPaste, QStringLiteral("&Paste"), QStringLiteral("Ctrl+V"));
+    addItem(edit, MenuItem::EditClear, QStringLiteral("&Delete"));
+    addSeparator(edit, MenuItem::UntitledMenu0);
+    addItem(edit, MenuItem::EditSelectAll, QStringLiteral("Select &All"), QStringLiteral("Ctrl+A"));
 }
 
 void MenuBar::chosen(QAction *item) const
@@ -250,23 +249,21 @@ void MenuBar::aboutToShow(QMenu *menu) const
 
 MenuBar1::MenuBar1()
 {
-    QMenu *file = addMenu(QStringLiteral("FileMenu"), QStringLiteral("&File"));
-    addItem(file, QStringLiteral("FilePrintHelp"), QStringLiteral("Print Help"),
-            QStringLiteral("Ctrl+P"));
-    addItem(file, QStringLiteral("FilePrintInformation"), QStringLiteral("Print Information"));
-    addSeparator(file, QStringLiteral("UntitledSeparator"));
-    addItem(file, QStringLiteral("FileQuit"), QStringLiteral("&Quit"), QStringLiteral("Ctrl+Q"),
+    QMenu *file = addMenu(MenuItem::FileMenu, QStringLiteral("&File"));
+    addItem(file, MenuItem::FilePrintHelp, QStringLiteral("Print Help"), QStringLiteral("Ctrl+P"));
+    addItem(file, MenuItem::FilePrintInformation, QStringLiteral("Print Information"));
+    addSeparator(file, MenuItem::UntitledSeparator);
+    addItem(file, MenuItem::FileQuit, QStringLiteral("&Quit"), QStringLiteral("Ctrl+Q"),
             QAction::QuitRole);
 
     addEditMenu();
 
-    QMenu *update =
-        addMenu(QStringLiteral("CheckforUpdateMenu"), QStringLiteral("Check for Update"));
-    addItem(update, QStringLiteral("CheckforUpdateCheckNow"), QStringLiteral("Check Now"));
+    QMenu *update = addMenu(MenuItem::CheckforUpdateMenu, QStringLiteral("Check for Update"));
+    addItem(update, MenuItem::CheckforUpdateCheckNow, QStringLiteral("Check Now"));
 
-    QMenu *help = addMenu(QStringLiteral("HelpMenu"), QStringLiteral("Help "));
-    addItem(help, QStringLiteral("HelpShowHelp"), QStringLiteral("Show Help"));
-    addItem(help, QStringLiteral("HelpAboutBox"), QStringLiteral("About..."), QString(),
+    QMenu *help = addMenu(MenuItem::HelpMenu, QStringLiteral("Help "));
+    addItem(help, MenuItem::HelpShowHelp, QStringLiteral("Show Help"));
+    addItem(help, MenuItem::HelpAboutBox, QStringLiteral("About..."), QString(),
             QAction::AboutRole);
 }
 
@@ -277,9 +274,8 @@ MenuBar1 *MenuBar1::instance()
 
 MenuBar2::MenuBar2()
 {
-    QMenu *file = addMenu(QStringLiteral("FileMenu"), QStringLiteral("&File"));
-    addItem(file, QStringLiteral("FilePrintHelp"), QStringLiteral("Print Help"),
-            QStringLiteral("Ctrl+P"));
+    QMenu *file = addMenu(MenuItem::FileMenu, QStringLiteral("&File"));
+    addItem(file, MenuItem::FilePrintHelp, QStringLiteral("Print Help"), QStringLiteral("Ctrl+P"));
 
     addEditMenu();
 }
@@ -291,13 +287,13 @@ MenuBar2 *MenuBar2::instance()
 
 MenuBar3::MenuBar3()
 {
-    QMenu *file = addMenu(QStringLiteral("FileMenu"), QStringLiteral("File"));
-    addItem(file, QStringLiteral("FilePrintInformation"), QStringLiteral("Print Information"));
+    QMenu *file = addMenu(MenuItem::FileMenu, QStringLiteral("File"));
+    addItem(file, MenuItem::FilePrintInformation, QStringLiteral("Print Information"));
 
     addEditMenu();
 
-    QMenu *help = addMenu(QStringLiteral("HelpMenu"), QStringLiteral("Help "));
-    addItem(help, QStringLiteral("HelpShowHelp"), QStringLiteral("Show Help"));
+    QMenu *help = addMenu(MenuItem::HelpMenu, QStringLiteral("Help "));
+    addItem(help, MenuItem::HelpShowHelp, QStringLiteral("Show Help"));
 }
 
 MenuBar3 *MenuBar3::instance()
@@ -325,7 +321,7 @@ bool dispatchMenuCommand(QWidget *window, const QString &name)
         if (handler != handlers->commands.cend() && std::function<bool()>(*handler)())
             return true;
     }
-    if (name == u"FileQuit") {
+    if (name == MenuItem::FileQuit) {
         quitApplication();
         return true;
     }

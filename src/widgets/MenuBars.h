@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QLatin1StringView>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -11,6 +12,31 @@ class QMenu;
 class QWidget;
 
 namespace tavix {
+
+// The names of the menu items, top-level menus and separators included: each
+// item's objectName and the key its handlers are registered under. Code names
+// items through these, so that a misspelt name does not compile.
+namespace MenuItem {
+inline constexpr QLatin1StringView FileMenu{"FileMenu"};
+inline constexpr QLatin1StringView FilePrintHelp{"FilePrintHelp"};
+inline constexpr QLatin1StringView FilePrintInformation{"FilePrintInformation"};
+inline constexpr QLatin1StringView UntitledSeparator{"UntitledSeparator"};
+inline constexpr QLatin1StringView FileQuit{"FileQuit"};
+inline constexpr QLatin1StringView EditMenu{"EditMenu"};
+inline constexpr QLatin1StringView EditUndo{"EditUndo"};
+inline constexpr QLatin1StringView UntitledMenu1{"UntitledMenu1"};
+inline constexpr QLatin1StringView EditCut{"EditCut"};
+inline constexpr QLatin1StringView EditCopy{"EditCopy"};
+inline constexpr QLatin1StringView EditPaste{"EditPaste"};
+inline constexpr QLatin1StringView EditClear{"EditClear"};
+inline constexpr QLatin1StringView UntitledMenu0{"UntitledMenu0"};
+inline constexpr QLatin1StringView EditSelectAll{"EditSelectAll"};
+inline constexpr QLatin1StringView CheckforUpdateMenu{"CheckforUpdateMenu"};
+inline constexpr QLatin1StringView CheckforUpdateCheckNow{"CheckforUpdateCheckNow"};
+inline constexpr QLatin1StringView HelpMenu{"HelpMenu"};
+inline constexpr QLatin1StringView HelpShowHelp{"HelpShowHelp"};
+inline constexpr QLatin1StringView HelpAboutBox{"HelpAboutBox"};
+} // namespace MenuItem
 
 class TavixWindow;
 
