@@ -19,7 +19,6 @@
 #include "widgets/Seams.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -181,8 +180,9 @@ void Window1::SaveTavixTopics()
 {
     const QString path = dataFilePath(QLatin1StringView(CatalogueFileName));
     if (m_catalogueUnreadable) {
-        reportSaveError(path, tr("It could not be read when the window opened, so it was "
-                                 "left as it is."));
+        reportSaveError(path,
+                        QStringLiteral("It could not be read when the window opened, so it was "
+                                       "left as it is."));
         return;
     }
     if (const QString error = saveCatalogue(m_topics->rows()); !error.isEmpty())
@@ -299,7 +299,7 @@ void Window1::AddTopic_Action()
     }
     if (!isUsableTopicName(name)) {
         seams::messageBoxes().message(
-            tr("Sorry, that name cannot be used for a Topic!  Try another name."));
+            QStringLiteral("Sorry, that name cannot be used for a Topic!  Try another name."));
         TextField1->clear();
         TextField1->setFocus();
         return;
@@ -331,7 +331,7 @@ void Window1::MyUpdate_Action()
     }
     if (!isUsableTopicName(newName)) {
         seams::messageBoxes().message(
-            tr("Sorry, that name cannot be used for a Topic!  You cannot update!"));
+            QStringLiteral("Sorry, that name cannot be used for a Topic!  You cannot update!"));
         return;
     }
     if (!seams::messageBoxes().confirm(
@@ -385,9 +385,9 @@ void Window1::UseTopic_Action()
     }
     const QString name = m_topics->cellText(row, 0);
     if (!isUsableTopicName(name)) {
-        seams::messageBoxes().message(
-            tr("Sorry, that Topic's name cannot be used as a file name!  Give it another "
-               "name with \"Update\" first."));
+        seams::messageBoxes().message(QStringLiteral(
+            "Sorry, that Topic's name cannot be used as a file name!  Give it another "
+            "name with \"Update\" first."));
         return;
     }
     Module1::MyTopic = name;

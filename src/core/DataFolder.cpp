@@ -1,6 +1,5 @@
 #include "core/DataFolder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -25,10 +24,9 @@ QString ensureDataFolder()
     if (info.isDir())
         return {};
     if (info.exists())
-        return QCoreApplication::translate("tavix", "%1 is a file, not a folder.").arg(path);
+        return QStringLiteral("%1 is a file, not a folder.").arg(path);
     if (!QDir().mkpath(path))
-        return QCoreApplication::translate("tavix", "The folder %1 could not be created.")
-            .arg(path);
+        return QStringLiteral("The folder %1 could not be created.").arg(path);
     return {};
 }
 

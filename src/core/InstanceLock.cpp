@@ -2,7 +2,6 @@
 
 #include "core/DataFolder.h"
 
-#include <QCoreApplication>
 #include <QLockFile>
 
 namespace tavix {
@@ -13,7 +12,7 @@ InstanceLock::~InstanceLock() = default;
 
 QString InstanceLock::alreadyRunningText()
 {
-    return QCoreApplication::translate("tavix", "Tavix is already running.");
+    return QStringLiteral("Tavix is already running.");
 }
 
 QString InstanceLock::lockFilePath()
@@ -43,12 +42,10 @@ InstanceLock::Outcome InstanceLock::acquire()
     case QLockFile::LockFailedError:
         return HeldElsewhere;
     case QLockFile::PermissionError:
-        m_error = QCoreApplication::translate("tavix", "The lock file %1 cannot be created.")
-                      .arg(lockFilePath());
+        m_error = QStringLiteral("The lock file %1 cannot be created.").arg(lockFilePath());
         return Unavailable;
     default:
-        m_error = QCoreApplication::translate("tavix", "The lock file %1 cannot be used.")
-                      .arg(lockFilePath());
+        m_error = QStringLiteral("The lock file %1 cannot be used.").arg(lockFilePath());
         return Unavailable;
     }
 }

@@ -2,7 +2,6 @@
 
 #include "core/Utf8.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,11 +31,6 @@ QString decodeWindows1252(QByteArrayView bytes)
     return text;
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("tavix", text);
-}
-
 } // namespace
 
 QString decodeText(QByteArrayView bytes)
@@ -61,13 +55,13 @@ FileRead readWholeFile(const QString &path)
         return result;
     if (info.isDir()) {
         result.outcome = FileRead::Failed;
-        result.error = tr("%1 is a folder, not a file.").arg(path);
+        result.error = QStringLiteral("%1 is a folder, not a file.").arg(path);
         return result;
     }
     // Opening a named pipe waits for a writer, and a device may never end.
     if (info.exists() && !info.isFile()) {
         result.outcome = FileRead::Failed;
-        result.error = tr("%1 is not an ordinary file.").arg(path);
+        result.error = QStringLiteral("%1 is not an ordinary file.").arg(path);
         return result;
     }
     QFile file(path);
@@ -121,9 +115,9 @@ QString writeFileAtomically(const QString &path, const std::function<bool(QIODev
     // a pipe or a device.
     const QFileInfo info(path);
     if (info.isDir())
-        return tr("%1 is a folder, not a file.").arg(path);
+        return QStringLiteral("%1 is a folder, not a file.").arg(path);
     if (info.exists() && !info.isFile())
-        return tr("%1 is not an ordinary file.").arg(path);
+        return QStringLiteral("%1 is not an ordinary file.").arg(path);
     // The folder is nearly always there: it is looked at only when the save
     // fails.
     QString error = saveOnce(path, write);
@@ -132,7 +126,7 @@ QString writeFileAtomically(const QString &path, const std::function<bool(QIODev
     if (QFileInfo(info.absolutePath()).isDir())
         return error;
     if (!QDir().mkpath(info.absolutePath()))
-        return tr("The folder %1 could not be created.").arg(info.absolutePath());
+        return QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath());
     return saveOnce(path, write);
 }
 

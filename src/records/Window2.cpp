@@ -15,7 +15,6 @@
 #include "widgets/Seams.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -206,8 +205,9 @@ void Window2::SaveTavix()
         return;
     const QString path = recordFilePath(MyTopic);
     if (!m_unreadableTopic.isEmpty() && m_unreadableTopic == MyTopic) {
-        reportSaveError(path, tr("It could not be read when the Topic was opened, so it was "
-                                 "left as it is."));
+        reportSaveError(path,
+                        QStringLiteral("It could not be read when the Topic was opened, so it was "
+                                       "left as it is."));
         return;
     }
     if (const QString error = saveRecords(MyTopic, m_rows->rows()); !error.isEmpty())

@@ -2,24 +2,21 @@
 
 #include "widgets/Seams.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 namespace tavix {
 
 void reportSaveError(const QString &path, const QString &error)
 {
-    seams::messageBoxes().message(
-        QCoreApplication::translate("tavix", "Sorry, the file \"%1\" could not be saved!  %2")
-            .arg(QDir::toNativeSeparators(path), error));
+    seams::messageBoxes().message(QStringLiteral("Sorry, the file \"%1\" could not be saved!  %2")
+                                      .arg(QDir::toNativeSeparators(path), error));
 }
 
 void reportReadError(const QString &path, const QString &error)
 {
-    seams::messageBoxes().message(
-        QCoreApplication::translate("tavix", "Sorry, the file \"%1\" could not be read!  %2  "
-                                             "Tavix will leave it as it is.")
-            .arg(QDir::toNativeSeparators(path), error));
+    seams::messageBoxes().message(QStringLiteral("Sorry, the file \"%1\" could not be read!  %2  "
+                                                 "Tavix will leave it as it is.")
+                                      .arg(QDir::toNativeSeparators(path), error));
 }
 
 } // namespace tavix
