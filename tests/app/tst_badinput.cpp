@@ -332,7 +332,7 @@ void tst_BadInput::startsKeepsAndTells()
     // in a box before the signal; the saves the signal's quit cannot make are
     // told on the error output.
     QStringList unsaved = expectedMessages(badFile, Kind(kind)).unsaved;
-    unsaved.removeAll(u"Tavix"_qs);
+    unsaved.removeAll(QStringLiteral("Tavix"));
     if (badFile == RecordName)
         unsaved.clear();
     {
@@ -356,7 +356,7 @@ void tst_BadInput::runProgram(const TestDataFolder &folder, const QStringList &u
     QString output;
     runProgramUntilSigterm(folder, output);
     for (const QString &name : unsaved) {
-        QVERIFY2(countMessages({output}, u"could not be saved"_qs, name) == 1,
+        QVERIFY2(countMessages({output}, QStringLiteral("could not be saved"), name) == 1,
                  qPrintable(name + " was not reported as unsaved:\n" + output));
     }
 }
@@ -392,8 +392,10 @@ void tst_BadInput::runWindows(const QString &badFile, Kind kind)
     } else if (badFile == CatalogueName && kind == CrOnly) {
         QCOMPARE(topics, goodTopics);
     } else if (badFile == CatalogueName && kind == InvalidUtf8) {
-        QCOMPARE(topics.last(), (QStringList{u"Caf\u00e9"_qs, u"M\u00fcller"_qs, u"\u20ac\u0178"_qs,
-                                             u"\u00c3("_qs, u"\u00f0(\u0152("_qs}));
+        QCOMPARE(topics.last(),
+                 (QStringList{QStringLiteral("Caf\u00e9"), QStringLiteral("M\u00fcller"),
+                              QStringLiteral("\u20ac\u0178"), QStringLiteral("\u00c3("),
+                              QStringLiteral("\u00f0(\u0152(")}));
     }
 
     if (badFile == RecordName) {
@@ -424,13 +426,13 @@ void tst_BadInput::runWindows(const QString &badFile, Kind kind)
     const Expected expected = expectedMessages(badFile, kind);
     const QString all = f.fakes.messages.join(u"\n");
     QVERIFY2(f.fakes.messages.size() == expected.unreadable.size() + expected.unsaved.size(),
-             qPrintable(u"messages shown:\n"_qs + all));
+             qPrintable(QStringLiteral("messages shown:\n") + all));
     for (const QString &name : expected.unreadable) {
-        QVERIFY2(countMessages(f.fakes.messages, u"could not be read"_qs, name) == 1,
+        QVERIFY2(countMessages(f.fakes.messages, QStringLiteral("could not be read"), name) == 1,
                  qPrintable(name + " was not reported as unread:\n" + all));
     }
     for (const QString &name : expected.unsaved) {
-        QVERIFY2(countMessages(f.fakes.messages, u"could not be saved"_qs, name) == 1,
+        QVERIFY2(countMessages(f.fakes.messages, QStringLiteral("could not be saved"), name) == 1,
                  qPrintable(name + " was not reported as unsaved:\n" + all));
     }
     prepared.checkFiles("Quit");

@@ -28,7 +28,7 @@ void tst_CatalogueFile::roundTripKeepsOrderAndEmptyNames()
     topics.appendRow(QStringList{"Contractors", "Trade", "", "Phone", "Zip"});
     QCOMPARE(saveCatalogue(topics), QString());
 
-    QCOMPARE(folder.read(u"tavixtopics.txt"_qs),
+    QCOMPARE(folder.read(QStringLiteral("tavixtopics.txt")),
              QByteArray("Doctors\tName\tPhone\tAddress\t\t\n"
                         "Medicines\t\t\t\t\t\n"
                         "Contractors\tTrade\t\tPhone\tZip\t\n"));
@@ -74,7 +74,7 @@ void tst_CatalogueFile::reading()
     QFETCH(QByteArray, file);
     QFETCH(QList<QStringList>, topics);
     TestDataFolder folder;
-    folder.write(u"tavixtopics.txt"_qs, file);
+    folder.write(QStringLiteral("tavixtopics.txt"), file);
     QString error;
     const RowTable table = loadCatalogue(&error);
     QVERIFY(error.isEmpty());
@@ -87,21 +87,21 @@ void tst_CatalogueFile::reading()
 void tst_CatalogueFile::missingAndEmptyFiles()
 {
     TestDataFolder folder;
-    QString error = u"unset"_qs;
+    QString error = QStringLiteral("unset");
     QCOMPARE(loadCatalogue(&error).rowCount(), 0);
     QVERIFY(error.isEmpty());
-    QVERIFY(!folder.exists(u"tavixtopics.txt"_qs));
+    QVERIFY(!folder.exists(QStringLiteral("tavixtopics.txt")));
 
     QCOMPARE(saveCatalogue(RowTable(CatalogueColumns)), QString());
-    QVERIFY(folder.exists(u"tavixtopics.txt"_qs));
-    QCOMPARE(folder.read(u"tavixtopics.txt"_qs), QByteArray());
+    QVERIFY(folder.exists(QStringLiteral("tavixtopics.txt")));
+    QCOMPARE(folder.read(QStringLiteral("tavixtopics.txt")), QByteArray());
     QCOMPARE(loadCatalogue().rowCount(), 0);
 }
 
 void tst_CatalogueFile::unreadableCatalogueIsReported()
 {
     TestDataFolder folder;
-    QDir().mkpath(folder.filePath(u"tavixtopics.txt"_qs));
+    QDir().mkpath(folder.filePath(QStringLiteral("tavixtopics.txt")));
     QString error;
     QCOMPARE(loadCatalogue(&error).rowCount(), 0);
     QVERIFY2(!error.isEmpty(), "a catalogue that exists but cannot be read must be reported");

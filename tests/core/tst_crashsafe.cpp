@@ -58,13 +58,13 @@ void tst_CrashSafe::killedWhileSavingLeavesCompleteFiles()
     TestDataFolder folder;
     QVERIFY(QDir().mkpath(folder.dataPath()));
     SavedFile files[] = {
-        {u"tavixtopics.txt"_qs, &crashsafe::catalogueBytes},
-        {u"Doctors.txt"_qs, &crashsafe::recordBytes},
-        {u"tavix.txt"_qs, &crashsafe::prefsBytes},
+        {QStringLiteral("tavixtopics.txt"), &crashsafe::catalogueBytes},
+        {QStringLiteral("Doctors.txt"), &crashsafe::recordBytes},
+        {QStringLiteral("tavix.txt"), &crashsafe::prefsBytes},
     };
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
-    const QString context = u"random seed %1, round %2"_qs.arg(seed);
+    const QString context = QStringLiteral("random seed %1, round %2").arg(seed);
 
     int roundsThatSaved = 0;
     QElapsedTimer clock;
@@ -84,18 +84,19 @@ void tst_CrashSafe::killedWhileSavingLeavesCompleteFiles()
         child.kill();
         QVERIFY(child.waitForFinished(10000));
         QVERIFY2(child.exitStatus() == QProcess::CrashExit,
-                 qPrintable(u"the child ended by itself: "_qs + context.arg(round)));
+                 qPrintable(QStringLiteral("the child ended by itself: ") + context.arg(round)));
 
         bool saved = false;
         for (SavedFile &file : files) {
             const QByteArray bytes = folder.read(file.name);
             const qint64 generation = generationIn(bytes, file.bytesOf);
-            QVERIFY2(generation > 0, qPrintable(file.name + u" is not a complete save ("_qs +
-                                                QString::number(bytes.size()) + u" bytes), "_qs +
-                                                context.arg(round)));
-            QVERIFY2(
-                generation >= file.generation,
-                qPrintable(file.name + u" went back to an older save, "_qs + context.arg(round)));
+            QVERIFY2(generation > 0,
+                     qPrintable(file.name + QStringLiteral(" is not a complete save (") +
+                                QString::number(bytes.size()) + QStringLiteral(" bytes), ") +
+                                context.arg(round)));
+            QVERIFY2(generation >= file.generation,
+                     qPrintable(file.name + QStringLiteral(" went back to an older save, ") +
+                                context.arg(round)));
             saved = saved || generation > file.generation;
             file.generation = generation;
         }
@@ -119,7 +120,7 @@ void tst_CrashSafe::killedWhileSavingLeavesCompleteFiles()
         }
     }
     QVERIFY2(dataFiles == 3 && dataFiles + leftovers == entries.size(),
-             qPrintable(u"unexpected files: "_qs + entries.join(u", ")));
+             qPrintable(QStringLiteral("unexpected files: ") + entries.join(u", ")));
     QVERIFY2(leftovers < Rounds / 20, qPrintable(entries.join(u", ")));
     qInfo("%d rounds, %d of them saved before the kill, %d temporary files left, %lld ms", Rounds,
           roundsThatSaved, leftovers, clock.elapsed());

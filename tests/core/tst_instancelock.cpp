@@ -79,20 +79,20 @@ void tst_InstanceLock::secondHolderInProcessIsRefused()
 void tst_InstanceLock::secondProcessIsRefusedAndTouchesNothing()
 {
     TestDataFolder folder;
-    folder.write(u"tavixtopics.txt"_qs, "Doctors\tName\t\t\t\t\n");
+    folder.write(QStringLiteral("tavixtopics.txt"), "Doctors\tName\t\t\t\t\n");
 
     QProcess holder;
     startChild(holder);
-    QCOMPARE(childSays(holder), u"acquired"_qs);
+    QCOMPARE(childSays(holder), QStringLiteral("acquired"));
 
     const QDir dir(folder.dataPath());
     const QStringList before = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    const QByteArray lockBefore = folder.read(u"tavix.lock"_qs);
+    const QByteArray lockBefore = folder.read(QStringLiteral("tavix.lock"));
     QVERIFY2(!lockBefore.isEmpty(), "the holder's lock names its process");
 
     QProcess second;
     startChild(second);
-    QCOMPARE(childSays(second), u"held"_qs);
+    QCOMPARE(childSays(second), QStringLiteral("held"));
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitCode(), 0);
 
@@ -100,8 +100,8 @@ void tst_InstanceLock::secondProcessIsRefusedAndTouchesNothing()
     QCOMPARE(here.acquire(), InstanceLock::HeldElsewhere);
 
     QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
-    QCOMPARE(folder.read(u"tavix.lock"_qs), lockBefore);
-    QCOMPARE(folder.read(u"tavixtopics.txt"_qs), QByteArray("Doctors\tName\t\t\t\t\n"));
+    QCOMPARE(folder.read(QStringLiteral("tavix.lock")), lockBefore);
+    QCOMPARE(folder.read(QStringLiteral("tavixtopics.txt")), QByteArray("Doctors\tName\t\t\t\t\n"));
 
     holder.kill();
     QVERIFY(holder.waitForFinished(10000));
@@ -114,7 +114,7 @@ void tst_InstanceLock::lockOfKilledProcessIsTakenOver()
     TestDataFolder folder;
     QProcess holder;
     startChild(holder);
-    QCOMPARE(childSays(holder), u"acquired"_qs);
+    QCOMPARE(childSays(holder), QStringLiteral("acquired"));
     holder.kill(); // SIGKILL: no chance to remove the lock file
     QVERIFY(holder.waitForFinished(10000));
     QVERIFY2(QFile::exists(InstanceLock::lockFilePath()), "the killed holder left its lock");
@@ -124,7 +124,7 @@ void tst_InstanceLock::lockOfKilledProcessIsTakenOver()
 
     QProcess third;
     startChild(third);
-    QCOMPARE(childSays(third), u"held"_qs);
+    QCOMPARE(childSays(third), QStringLiteral("held"));
     QVERIFY(third.waitForFinished(10000));
 }
 

@@ -67,8 +67,8 @@ private slots:
 void tst_RoundTrip::catalogue_data()
 {
     QTest::addColumn<QByteArray>("file");
-    addCorpusRows(u"fuzz_catalogue"_qs);
-    addCorpusRows(u"fuzz_records"_qs);
+    addCorpusRows(QStringLiteral("fuzz_catalogue"));
+    addCorpusRows(QStringLiteral("fuzz_records"));
     QTest::newRow("first row begins with U+FEFF after an empty line")
         << QByteArray("\r\xEF\xBB\xBF\t\r\r\0= C", 11);
     QTest::newRow("two marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFname\tx\n");
@@ -78,30 +78,30 @@ void tst_RoundTrip::catalogue()
 {
     QFETCH(QByteArray, file);
     TestDataFolder folder;
-    folder.write(u"tavixtopics.txt"_qs, file);
+    folder.write(QStringLiteral("tavixtopics.txt"), file);
 
     const RowTable first = loadCatalogue();
     QCOMPARE(saveCatalogue(first), QString());
-    const QByteArray saved = folder.read(u"tavixtopics.txt"_qs);
+    const QByteArray saved = folder.read(QStringLiteral("tavixtopics.txt"));
     const RowTable again = loadCatalogue();
     QCOMPARE(rowsOf(again), rowsOf(first));
     QCOMPARE(saveCatalogue(again), QString());
-    QCOMPARE(folder.read(u"tavixtopics.txt"_qs), saved);
+    QCOMPARE(folder.read(QStringLiteral("tavixtopics.txt")), saved);
 }
 
 void tst_RoundTrip::records()
 {
     QFETCH(QByteArray, file);
     TestDataFolder folder;
-    folder.write(u"Doctors.txt"_qs, file);
+    folder.write(QStringLiteral("Doctors.txt"), file);
 
-    const RowTable first = loadRecords(u"Doctors"_qs);
-    QCOMPARE(saveRecords(u"Doctors"_qs, first), QString());
-    const QByteArray saved = folder.read(u"Doctors.txt"_qs);
-    const RowTable again = loadRecords(u"Doctors"_qs);
+    const RowTable first = loadRecords(QStringLiteral("Doctors"));
+    QCOMPARE(saveRecords(QStringLiteral("Doctors"), first), QString());
+    const QByteArray saved = folder.read(QStringLiteral("Doctors.txt"));
+    const RowTable again = loadRecords(QStringLiteral("Doctors"));
     QCOMPARE(rowsOf(again), rowsOf(first));
-    QCOMPARE(saveRecords(u"Doctors"_qs, again), QString());
-    QCOMPARE(folder.read(u"Doctors.txt"_qs), saved);
+    QCOMPARE(saveRecords(QStringLiteral("Doctors"), again), QString());
+    QCOMPARE(folder.read(QStringLiteral("Doctors.txt")), saved);
 }
 
 // Only the first mark of a file is a byte-order mark; a cell that begins with
@@ -109,22 +109,23 @@ void tst_RoundTrip::records()
 void tst_RoundTrip::secondByteOrderMarkIsText()
 {
     TestDataFolder folder;
-    folder.write(u"Doctors.txt"_qs, "\xEF\xBB\xBF\xEF\xBB\xBFname\tx\n");
-    const RowTable rows = loadRecords(u"Doctors"_qs);
-    QCOMPARE(rowsOf(rows), (QList<QStringList>{{u"\uFEFFname"_qs, "x", "", ""}}));
+    folder.write(QStringLiteral("Doctors.txt"), "\xEF\xBB\xBF\xEF\xBB\xBFname\tx\n");
+    const RowTable rows = loadRecords(QStringLiteral("Doctors"));
+    QCOMPARE(rowsOf(rows), (QList<QStringList>{{QStringLiteral("\uFEFFname"), "x", "", ""}}));
 
     RowTable typed(RecordColumns);
-    typed.appendRow(QStringList{u"\uFEFFzero width"_qs, "b"});
-    QCOMPARE(saveRecords(u"Doctors"_qs, typed), QString());
-    QCOMPARE(folder.read(u"Doctors.txt"_qs),
+    typed.appendRow(QStringList{QStringLiteral("\uFEFFzero width"), "b"});
+    QCOMPARE(saveRecords(QStringLiteral("Doctors"), typed), QString());
+    QCOMPARE(folder.read(QStringLiteral("Doctors.txt")),
              QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFzero width\tb\t\t\t\n"));
-    QCOMPARE(loadRecords(u"Doctors"_qs).cellText(0, 0), u"\uFEFFzero width"_qs);
+    QCOMPARE(loadRecords(QStringLiteral("Doctors")).cellText(0, 0),
+             QStringLiteral("\uFEFFzero width"));
 }
 
 void tst_RoundTrip::prefs_data()
 {
     QTest::addColumn<QByteArray>("file");
-    addCorpusRows(u"fuzz_prefs"_qs);
+    addCorpusRows(QStringLiteral("fuzz_prefs"));
 }
 
 void tst_RoundTrip::prefs()
@@ -132,7 +133,7 @@ void tst_RoundTrip::prefs()
     using namespace prefModule;
     QFETCH(QByteArray, file);
     TestDataFolder folder;
-    folder.write(u"tavix.txt"_qs, file);
+    folder.write(QStringLiteral("tavix.txt"), file);
 
     const QList<int> first = loadedPrefs();
     QCOMPARE(savePrefs(QRect(Window2Left, Window2Top, Window2Width, Window2Height)), QString());
@@ -144,8 +145,9 @@ void tst_RoundTrip::prefs()
 void tst_RoundTrip::hugeWindowValuesAreHeld()
 {
     TestDataFolder folder;
-    folder.write(u"tavix.txt"_qs, "#Window1Position 99999999999,-99999999999,2147483647,-5\n"
-                                  "#Window2Position 16777216,-16777216,16777215,12\n");
+    folder.write(QStringLiteral("tavix.txt"),
+                 "#Window1Position 99999999999,-99999999999,2147483647,-5\n"
+                 "#Window2Position 16777216,-16777216,16777215,12\n");
     QCOMPARE(loadedPrefs(),
              (QList<int>{16777215, -16777215, 16777215, -5, 16777215, -16777215, 16777215, 12}));
 }

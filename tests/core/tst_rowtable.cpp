@@ -25,7 +25,7 @@ QList<QStringList> rowsOf(const RowTable &table)
 // fields of a line are its cells.
 QList<QStringList> plainRows(QString text, int columns)
 {
-    text.replace(u"\r\n"_qs, u"\n"_qs);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     QList<QStringList> rows;
     for (const QString &line : text.split(u'\n')) {
@@ -45,7 +45,7 @@ QByteArray plainSave(const QList<QStringList> &rows)
 {
     QString text;
     for (const QStringList &row : rows)
-        text += row.join(u'\t') + u"\t\n"_qs;
+        text += row.join(u'\t') + QStringLiteral("\t\n");
     if (text.startsWith(QChar(0xFEFF)))
         return "\xEF\xBB\xBF" + text.toUtf8();
     return text.toUtf8();
@@ -136,22 +136,27 @@ void tst_RowTable::parsing_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<QStringList>>("rows");
 
-    QTest::newRow("five tabs") << u"a\tb\tc\td\t\n"_qs << QList<QStringList>{{"a", "b", "c", "d"}};
+    QTest::newRow("five tabs") << QStringLiteral("a\tb\tc\td\t\n")
+                               << QList<QStringList>{{"a", "b", "c", "d"}};
     QTest::newRow("four fields no trailing tab")
-        << u"a\tb\tc\td"_qs << QList<QStringList>{{"a", "b", "c", "d"}};
-    QTest::newRow("name only") << u"solo\n"_qs << QList<QStringList>{{"solo", "", "", ""}};
-    QTest::newRow("short line") << u"a\tb\n"_qs << QList<QStringList>{{"a", "b", "", ""}};
+        << QStringLiteral("a\tb\tc\td") << QList<QStringList>{{"a", "b", "c", "d"}};
+    QTest::newRow("name only") << QStringLiteral("solo\n")
+                               << QList<QStringList>{{"solo", "", "", ""}};
+    QTest::newRow("short line") << QStringLiteral("a\tb\n")
+                                << QList<QStringList>{{"a", "b", "", ""}};
     QTest::newRow("extra fields ignored")
-        << u"a\tb\tc\td\te\tf\n"_qs << QList<QStringList>{{"a", "b", "c", "d"}};
-    QTest::newRow("all empty cells") << u"\t\t\t\t\n"_qs << QList<QStringList>{{"", "", "", ""}};
+        << QStringLiteral("a\tb\tc\td\te\tf\n") << QList<QStringList>{{"a", "b", "c", "d"}};
+    QTest::newRow("all empty cells")
+        << QStringLiteral("\t\t\t\t\n") << QList<QStringList>{{"", "", "", ""}};
     QTest::newRow("blank lines skipped")
-        << u"a\t\n\nb\t\n\n\nc\t\n"_qs
+        << QStringLiteral("a\t\n\nb\t\n\n\nc\t\n")
         << QList<QStringList>{{"a", "", "", ""}, {"b", "", "", ""}, {"c", "", "", ""}};
-    QTest::newRow("CR LF") << u"a\tx\r\nb\ty\r\n"_qs
+    QTest::newRow("CR LF") << QStringLiteral("a\tx\r\nb\ty\r\n")
                            << QList<QStringList>{{"a", "x", "", ""}, {"b", "y", "", ""}};
-    QTest::newRow("lone CR") << u"a\tx\rb\ty\r"_qs
+    QTest::newRow("lone CR") << QStringLiteral("a\tx\rb\ty\r")
                              << QList<QStringList>{{"a", "x", "", ""}, {"b", "y", "", ""}};
-    QTest::newRow("blanks kept") << u" a \t b\n"_qs << QList<QStringList>{{" a ", " b", "", ""}};
+    QTest::newRow("blanks kept") << QStringLiteral(" a \t b\n")
+                                 << QList<QStringList>{{" a ", " b", "", ""}};
     QTest::newRow("empty text") << QString() << QList<QStringList>{};
 }
 
@@ -182,7 +187,7 @@ void tst_RowTable::editsNeverHoldTabsOrLineBreaks()
     QCOMPARE(table.rowTexts(0), (QStringList{"a b", "line1 line2", "x  y", "ok"}));
     QCOMPARE(table.findRow(0, u"A B"), 0);
     table.setCell(0, 3, u"t\tab");
-    QCOMPARE(table.cellText(0, 3), u"t ab"_qs);
+    QCOMPARE(table.cellText(0, 3), QStringLiteral("t ab"));
     QCOMPARE(table.toTabText(), QByteArray("a b\tline1 line2\tx  y\tt ab\t\n"));
 }
 
@@ -206,7 +211,7 @@ void tst_RowTable::moveRows()
     QFETCH(int, count);
     QFETCH(int, destination);
     QFETCH(QStringList, order);
-    RowTable table = RowTable::fromTabText(u"a\t1\nb\t2\nc\t3\nd\t4\n"_qs, 4);
+    RowTable table = RowTable::fromTabText(QStringLiteral("a\t1\nb\t2\nc\t3\nd\t4\n"), 4);
     table.moveRows(from, count, destination);
     QCOMPARE(column(table, 0), order);
     // The other cells travel with their rows.
@@ -217,8 +222,8 @@ void tst_RowTable::moveRows()
 
 void tst_RowTable::sortsLikeAPerson()
 {
-    RowTable table =
-        RowTable::fromTabText(u"item10\tx\nItem2\ty\nbeta\tz\nAlpha\tw\nitem1\tv\n"_qs, 4);
+    RowTable table = RowTable::fromTabText(
+        QStringLiteral("item10\tx\nItem2\ty\nbeta\tz\nAlpha\tw\nitem1\tv\n"), 4);
     const QCollator collator = RowTable::sortCollator();
     table.sortByColumn(0, true, collator);
     QCOMPARE(column(table, 0), (QStringList{"Alpha", "beta", "item1", "Item2", "item10"}));
@@ -247,12 +252,12 @@ void tst_RowTable::sortingLoadedAndEditedCellsAgreesWithTheCollator()
     table.sortByColumn(0, true, collator);
     QCOMPARE(column(table, 0), expected);
     QCOMPARE(column(table, 0).size(), 7);
-    QVERIFY(column(table, 0).contains(u"\uFEFFalpha"_qs));
+    QVERIFY(column(table, 0).contains(QStringLiteral("\uFEFFalpha")));
 }
 
 void tst_RowTable::findRowIgnoresCaseOnly()
 {
-    const RowTable table = RowTable::fromTabText(u"Doctors\t\nMedicines\t\n"_qs, 5);
+    const RowTable table = RowTable::fromTabText(QStringLiteral("Doctors\t\nMedicines\t\n"), 5);
     QCOMPARE(table.findRow(0, u"doctors"), 0);
     QCOMPARE(table.findRow(0, u"MEDICINES"), 1);
     QCOMPARE(table.findRow(0, u"Doctors "), -1);
@@ -272,15 +277,16 @@ void tst_RowTable::fileBytes_data()
     QTest::newRow("one bom skipped, the second kept")
         << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
                       "a\n")
-        << QList<QStringList>{{u"\uFEFFa"_qs, "", "", ""}};
-    QTest::newRow("third bom kept") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"
-                                                  "a\n")
-                                    << QList<QStringList>{{u"\uFEFF\uFEFFa"_qs, "", "", ""}};
+        << QList<QStringList>{{QStringLiteral("\uFEFFa"), "", "", ""}};
+    QTest::newRow("third bom kept")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"
+                      "a\n")
+        << QList<QStringList>{{QStringLiteral("\uFEFF\uFEFFa"), "", "", ""}};
     QTest::newRow("windows-1252") << QByteArray("Gr\xFC\xDF\t\x80\r\nb\n")
                                   << QList<QStringList>{{"Grüß", "€", "", ""}, {"b", "", "", ""}};
     QTest::newRow("surrogate bytes read as windows-1252")
         << QByteArray("\xED\xA0\x80\n")
-        << QList<QStringList>{{u"\u00ED\u00A0\u20AC"_qs, "", "", ""}};
+        << QList<QStringList>{{QStringLiteral("\u00ED\u00A0\u20AC"), "", "", ""}};
     QTest::newRow("only a bom") << QByteArray("\xEF\xBB\xBF") << QList<QStringList>{};
     QTest::newRow("empty") << QByteArray() << QList<QStringList>{};
     QTest::newRow("long lines across the sixteen-byte steps")
@@ -352,18 +358,18 @@ void tst_RowTable::editsOfALoadedFileSaveAsText()
 {
     RowTable table = RowTable::fromFileBytes("Anna\t1\t\t\t\nBj\xC3\xB6rn\t2\t\t\t\n", 4);
     table.setCell(0, 2, u"Caf\u00E9 \U0001F600");
-    table.setCell(1, 3, QString(QChar(0xD800)) + u"lone"_qs);
+    table.setCell(1, 3, QString(QChar(0xD800)) + QStringLiteral("lone"));
     table.appendRow(QStringList{"Zoë", "", "x", ""});
     table.moveRows(2, 1, 0);
     table.removeRow(2);
     const QList<QStringList> rows{{"Zoë", "", "x", ""},
-                                  {"Anna", "1", u"Caf\u00E9 \U0001F600"_qs, ""}};
+                                  {"Anna", "1", QStringLiteral("Caf\u00E9 \U0001F600"), ""}};
     QCOMPARE(rowsOf(table), rows);
     QCOMPARE(table.toTabText(), plainSave(rows));
 
     // A lone surrogate is saved as Qt's encoder writes it in a whole text.
     RowTable lone = RowTable::fromFileBytes("a\n", 4);
-    lone.setCell(0, 1, QString(QChar(0xD800)) + u"x"_qs);
+    lone.setCell(0, 1, QString(QChar(0xD800)) + QStringLiteral("x"));
     QCOMPARE(lone.toTabText(), plainSave({lone.rowTexts(0)}));
 }
 
@@ -383,7 +389,7 @@ void tst_RowTable::bigChangedTableWritesExactly()
     QCOMPARE(table.rowCount(), 4001);
     QCOMPARE(written(table), plainSave(rowsOf(table)));
 
-    const QString smiley = u"\U0001F600"_qs;
+    const QString smiley = QStringLiteral("\U0001F600");
     table.setCell(10, 2, QString(255, u'y') + smiley + QString(300, u'z'));
     table.setCell(11, 0, QString(254, u'y') + smiley + smiley);
     table.setCell(12, 1, QString());
@@ -404,7 +410,8 @@ void tst_RowTable::bigChangedTableWritesExactly()
         }
         return -1;
     };
-    QStringList names{u"ZOË"_qs, QString(254, u'Y') + smiley + smiley, u"NXME 3991"_qs};
+    QStringList names{QStringLiteral("ZOË"), QString(254, u'Y') + smiley + smiley,
+                      QStringLiteral("NXME 3991")};
     for (int r = 0; r < table.rowCount(); r += 97)
         names.append(table.cellText(r, 0).toUpper());
     for (const QString &name : names) {

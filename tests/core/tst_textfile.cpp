@@ -36,14 +36,14 @@ void tst_TextFile::decoding_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("ascii") << QByteArray("abc") << u"abc"_qs;
-    QTest::newRow("utf-8") << QByteArray("Gr\xC3\xBC\xC3\x9F") << u"Grüß"_qs;
-    QTest::newRow("bom skipped") << QByteArray("\xEF\xBB\xBFname") << u"name"_qs;
-    QTest::newRow("latin-1 bytes") << QByteArray("Gr\xFC\xDF") << u"Grüß"_qs;
+    QTest::newRow("ascii") << QByteArray("abc") << QStringLiteral("abc");
+    QTest::newRow("utf-8") << QByteArray("Gr\xC3\xBC\xC3\x9F") << QStringLiteral("Grüß");
+    QTest::newRow("bom skipped") << QByteArray("\xEF\xBB\xBFname") << QStringLiteral("name");
+    QTest::newRow("latin-1 bytes") << QByteArray("Gr\xFC\xDF") << QStringLiteral("Grüß");
     QTest::newRow("windows-1252 quotes")
-        << QByteArray("\x93hi\x94 \x80") << u"\u201Chi\u201D \u20AC"_qs;
-    QTest::newRow("undefined 1252 byte kept") << QByteArray("a\x81z") << u"a\u0081z"_qs;
-    QTest::newRow("nul kept") << QByteArray("a\0b", 3) << QString(u"a\0b"_qs);
+        << QByteArray("\x93hi\x94 \x80") << QStringLiteral("\u201Chi\u201D \u20AC");
+    QTest::newRow("undefined 1252 byte kept") << QByteArray("a\x81z") << QStringLiteral("a\u0081z");
+    QTest::newRow("nul kept") << QByteArray("a\0b", 3) << QString(QStringLiteral("a\0b"));
 }
 
 void tst_TextFile::decoding()
@@ -93,11 +93,11 @@ void tst_TextFile::lines_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("LF") << u"a\nb\n"_qs << QStringList{"a", "b"};
-    QTest::newRow("CR LF") << u"a\r\nb\r\n"_qs << QStringList{"a", "b"};
-    QTest::newRow("CR") << u"a\rb"_qs << QStringList{"a", "b"};
-    QTest::newRow("empty line kept") << u"a\n\nb"_qs << QStringList{"a", "", "b"};
-    QTest::newRow("CR CR LF") << u"a\r\r\nb"_qs << QStringList{"a", "", "b"};
+    QTest::newRow("LF") << QStringLiteral("a\nb\n") << QStringList{"a", "b"};
+    QTest::newRow("CR LF") << QStringLiteral("a\r\nb\r\n") << QStringList{"a", "b"};
+    QTest::newRow("CR") << QStringLiteral("a\rb") << QStringList{"a", "b"};
+    QTest::newRow("empty line kept") << QStringLiteral("a\n\nb") << QStringList{"a", "", "b"};
+    QTest::newRow("CR CR LF") << QStringLiteral("a\r\r\nb") << QStringList{"a", "", "b"};
     QTest::newRow("nothing") << QString() << QStringList{};
 }
 
@@ -116,15 +116,15 @@ void tst_TextFile::lines()
 void tst_TextFile::readOutcomes()
 {
     TestDataFolder folder;
-    QCOMPARE(readWholeFile(folder.filePath(u"none.txt"_qs)).outcome, FileRead::Missing);
+    QCOMPARE(readWholeFile(folder.filePath(QStringLiteral("none.txt"))).outcome, FileRead::Missing);
 
-    folder.write(u"some.txt"_qs, "content");
-    const FileRead read = readWholeFile(folder.filePath(u"some.txt"_qs));
+    folder.write(QStringLiteral("some.txt"), "content");
+    const FileRead read = readWholeFile(folder.filePath(QStringLiteral("some.txt")));
     QCOMPARE(read.outcome, FileRead::Read);
     QCOMPARE(read.bytes, QByteArray("content"));
 
-    QDir().mkpath(folder.filePath(u"folder.txt"_qs));
-    const FileRead dir = readWholeFile(folder.filePath(u"folder.txt"_qs));
+    QDir().mkpath(folder.filePath(QStringLiteral("folder.txt")));
+    const FileRead dir = readWholeFile(folder.filePath(QStringLiteral("folder.txt")));
     QCOMPARE(dir.outcome, FileRead::Failed);
     QVERIFY(!dir.error.isEmpty());
 }
@@ -133,7 +133,7 @@ void tst_TextFile::readOutcomes()
 void tst_TextFile::failedWriteKeepsOldFile()
 {
     TestDataFolder folder;
-    folder.write(u"keep.txt"_qs, "old content\n");
+    folder.write(QStringLiteral("keep.txt"), "old content\n");
 
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
@@ -142,28 +142,28 @@ void tst_TextFile::failedWriteKeepsOldFile()
     small.rlim_cur = 64;
     setrlimit(RLIMIT_FSIZE, &small);
     const QString error =
-        writeFileAtomically(folder.filePath(u"keep.txt"_qs), QByteArray(4096, 'x'));
+        writeFileAtomically(folder.filePath(QStringLiteral("keep.txt")), QByteArray(4096, 'x'));
     setrlimit(RLIMIT_FSIZE, &old);
 
     QVERIFY2(!error.isEmpty(), "a write that could not finish must report an error");
-    QCOMPARE(folder.read(u"keep.txt"_qs), QByteArray("old content\n"));
+    QCOMPARE(folder.read(QStringLiteral("keep.txt")), QByteArray("old content\n"));
     QCOMPARE(QDir(folder.dataPath()).entryList(QDir::Files), QStringList{"keep.txt"});
 }
 
 void tst_TextFile::writeMakesAMissingFolderAndRefusesAFolder()
 {
     TestDataFolder folder;
-    const QString deep = folder.dataPath() + u"/new/deeper/file.txt"_qs;
+    const QString deep = folder.dataPath() + QStringLiteral("/new/deeper/file.txt");
     QCOMPARE(writeFileAtomically(deep, QByteArray("content\n")), QString());
     QFile written(deep);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), QByteArray("content\n"));
 
-    const QString aFolder = folder.filePath(u"folder.txt"_qs);
-    QVERIFY(QDir().mkpath(aFolder + u"/inside"_qs));
+    const QString aFolder = folder.filePath(QStringLiteral("folder.txt"));
+    QVERIFY(QDir().mkpath(aFolder + QStringLiteral("/inside")));
     const QString error = writeFileAtomically(aFolder, QByteArray("x"));
-    QVERIFY2(error.contains(u"is a folder"_qs), qPrintable(error));
-    QVERIFY(QFileInfo(aFolder + u"/inside"_qs).isDir());
+    QVERIFY2(error.contains(QStringLiteral("is a folder")), qPrintable(error));
+    QVERIFY(QFileInfo(aFolder + QStringLiteral("/inside")).isDir());
 }
 
 void tst_TextFile::unwritableFolderKeepsOldFile()
@@ -171,13 +171,13 @@ void tst_TextFile::unwritableFolderKeepsOldFile()
     if (geteuid() == 0)
         QSKIP("root writes into read-only folders");
     TestDataFolder folder;
-    folder.write(u"keep.txt"_qs, "old\n");
+    folder.write(QStringLiteral("keep.txt"), "old\n");
     QFile::setPermissions(folder.dataPath(), QFile::ReadOwner | QFile::ExeOwner);
-    const QString error = writeFileAtomically(folder.filePath(u"keep.txt"_qs), "new\n");
+    const QString error = writeFileAtomically(folder.filePath(QStringLiteral("keep.txt")), "new\n");
     QFile::setPermissions(folder.dataPath(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!error.isEmpty());
-    QCOMPARE(folder.read(u"keep.txt"_qs), QByteArray("old\n"));
+    QCOMPARE(folder.read(QStringLiteral("keep.txt")), QByteArray("old\n"));
 }
 
 // Opening a named pipe for reading waits until something writes to it: the
@@ -186,7 +186,7 @@ void tst_TextFile::pipeIsNeitherReadNorReplaced()
 {
     TestDataFolder folder;
     QVERIFY(QDir().mkpath(folder.dataPath()));
-    const QString path = folder.filePath(u"pipe.txt"_qs);
+    const QString path = folder.filePath(QStringLiteral("pipe.txt"));
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
 
     const FileRead read = readWholeFile(path);

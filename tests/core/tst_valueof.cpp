@@ -18,15 +18,15 @@ void tst_ValueOf::values_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("value");
 
-    QTest::newRow("plain") << u"150"_qs << 150;
-    QTest::newRow("negative") << u"-12"_qs << -12;
-    QTest::newRow("leading blank") << u" 7"_qs << 7;
-    QTest::newRow("trailing text") << u"42px"_qs << 42;
-    QTest::newRow("fraction cut") << u"12.9"_qs << 12;
-    QTest::newRow("no number") << u"abc"_qs << 0;
+    QTest::newRow("plain") << QStringLiteral("150") << 150;
+    QTest::newRow("negative") << QStringLiteral("-12") << -12;
+    QTest::newRow("leading blank") << QStringLiteral(" 7") << 7;
+    QTest::newRow("trailing text") << QStringLiteral("42px") << 42;
+    QTest::newRow("fraction cut") << QStringLiteral("12.9") << 12;
+    QTest::newRow("no number") << QStringLiteral("abc") << 0;
     QTest::newRow("empty") << QString() << 0;
-    QTest::newRow("too large") << u"99999999999999"_qs << 2147483647;
-    QTest::newRow("too small") << u"-99999999999999"_qs << -2147483647 - 1;
+    QTest::newRow("too large") << QStringLiteral("99999999999999") << 2147483647;
+    QTest::newRow("too small") << QStringLiteral("-99999999999999") << -2147483647 - 1;
 }
 
 void tst_ValueOf::values()

@@ -81,7 +81,7 @@ void tst_PrefModule::loading()
     QFETCH(QByteArray, file);
     QFETCH(QList<int>, values);
     TestDataFolder folder;
-    folder.write(u"tavix.txt"_qs, file);
+    folder.write(QStringLiteral("tavix.txt"), file);
     loadPrefs();
     QCOMPARE(globals(), values);
 }
@@ -93,7 +93,8 @@ void tst_PrefModule::defaultsOnlyWithoutFile()
     QCOMPARE(globals(), (QList<int>{150, 150, 600, 280, 150, 150, 800, 400}));
 
     resetModule();
-    QDir().mkpath(folder.filePath(u"tavix.txt"_qs)); // a folder cannot be read as a file
+    QDir().mkpath(
+        folder.filePath(QStringLiteral("tavix.txt"))); // a folder cannot be read as a file
     loadPrefs();
     QCOMPARE(globals(), (QList<int>{150, 150, 600, 280, 150, 150, 800, 400}));
 }
@@ -101,23 +102,24 @@ void tst_PrefModule::defaultsOnlyWithoutFile()
 void tst_PrefModule::directivesKeepSlotZeroAndFileOrder()
 {
     TestDataFolder folder;
-    folder.write(u"tavix.txt"_qs, "'c\n#Window1Position 1, 2 ,3\n# x y\n#Other  two blanks\n");
-    QVERIFY(extractDirectives(folder.filePath(u"tavix.txt"_qs)));
+    folder.write(QStringLiteral("tavix.txt"),
+                 "'c\n#Window1Position 1, 2 ,3\n# x y\n#Other  two blanks\n");
+    QVERIFY(extractDirectives(folder.filePath(QStringLiteral("tavix.txt"))));
     QCOMPARE(gDirectives.size(), 4);
     QCOMPARE(gDirectives[0].name, QString());
-    QCOMPARE(gDirectives[1].name, u"window1position"_qs);
-    QCOMPARE(gDirectives[1].text, u"1, 2 ,3"_qs);
+    QCOMPARE(gDirectives[1].name, QStringLiteral("window1position"));
+    QCOMPARE(gDirectives[1].text, QStringLiteral("1, 2 ,3"));
     QCOMPARE(gDirectives[2].name, QString());
-    QCOMPARE(gDirectives[2].text, u"x y"_qs);
-    QCOMPARE(gDirectives[3].name, u"other"_qs);
-    QCOMPARE(gDirectives[3].text, u" two blanks"_qs);
+    QCOMPARE(gDirectives[2].text, QStringLiteral("x y"));
+    QCOMPARE(gDirectives[3].name, QStringLiteral("other"));
+    QCOMPARE(gDirectives[3].text, QStringLiteral(" two blanks"));
 }
 
 void tst_PrefModule::extractDirectivesWithoutFile()
 {
     TestDataFolder folder;
     QVERIFY(!extractDirectives(QString()));
-    QVERIFY(!extractDirectives(folder.filePath(u"missing.txt"_qs)));
+    QVERIFY(!extractDirectives(folder.filePath(QStringLiteral("missing.txt"))));
     QCOMPARE(gDirectives.size(), 1);
 }
 
@@ -126,12 +128,12 @@ void tst_PrefModule::savedShape()
     TestDataFolder folder;
     loadPrefs();
     QCOMPARE(savePrefs(QRect(100, 120, 800, 400)), QString());
-    QCOMPARE(folder.read(u"tavix.txt"_qs),
+    QCOMPARE(folder.read(QStringLiteral("tavix.txt")),
              QByteArray("#Window1Position 150,150,600,280\n#Window2Position 120,100,800,400\n"));
 
     Window1Top = -20;
     QCOMPARE(savePrefs(QRect(-5, 7, 800, 256)), QString());
-    QCOMPARE(folder.read(u"tavix.txt"_qs),
+    QCOMPARE(folder.read(QStringLiteral("tavix.txt")),
              QByteArray("#Window1Position -20,150,600,280\n#Window2Position 7,-5,800,256\n"));
 
     resetModule();
@@ -142,18 +144,18 @@ void tst_PrefModule::savedShape()
 void tst_PrefModule::saveReplacesCommentsAndKeepsOldFileOnFailure()
 {
     TestDataFolder folder;
-    folder.write(u"tavix.txt"_qs, "' mine\n#Window1Position 1,2,3,4\n#Extra 1\n");
+    folder.write(QStringLiteral("tavix.txt"), "' mine\n#Window1Position 1,2,3,4\n#Extra 1\n");
     loadPrefs();
     QCOMPARE(savePrefs(QRect(0, 0, 800, 256)), QString());
-    QCOMPARE(folder.read(u"tavix.txt"_qs),
+    QCOMPARE(folder.read(QStringLiteral("tavix.txt")),
              QByteArray("#Window1Position 1,2,3,4\n#Window2Position 0,0,800,256\n"));
 
     // A folder in the file's place: the save fails and says so.
-    const QByteArray before = folder.read(u"tavix.txt"_qs);
-    QFile::remove(folder.filePath(u"tavix.txt"_qs));
-    QDir().mkpath(folder.filePath(u"tavix.txt"_qs));
+    const QByteArray before = folder.read(QStringLiteral("tavix.txt"));
+    QFile::remove(folder.filePath(QStringLiteral("tavix.txt")));
+    QDir().mkpath(folder.filePath(QStringLiteral("tavix.txt")));
     QVERIFY(!savePrefs(QRect(0, 0, 800, 256)).isEmpty());
-    QVERIFY(QFileInfo(folder.filePath(u"tavix.txt"_qs)).isDir());
+    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("tavix.txt"))).isDir());
     Q_UNUSED(before);
 }
 
