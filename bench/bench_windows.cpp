@@ -110,7 +110,7 @@ void BM_OpenTopic(benchmark::State &state)
         },
         [&] {
             loaded = RowTable(RecordColumns);
-            return timed([&] { loaded = loadRecords(topic); });
+            return timed([&] { loaded = loadRecords(topic).value; });
         });
     closeTopicWindow();
     seams::setMessageBoxes(nullptr);

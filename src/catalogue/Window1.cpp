@@ -140,8 +140,8 @@ void Window1::PrintTopicInformation()
 
 void Window1::Event_Open()
 {
-    if (const QString error = ensureDataFolder(); !error.isEmpty())
-        reportSaveError(dataFolderPath(), error);
+    if (const FileResult folder = ensureDataFolder(); !folder.ok())
+        reportSaveError(dataFolderPath(), folder.error());
 
     // All four stored values are read before any is applied: applying one can
     // be reported as a resize that records over the others.
@@ -167,26 +167,20 @@ void Window1::Event_Open()
 
 void Window1::LoadTavixTopics()
 {
-    QString error;
-    const RowTable topics = loadCatalogue(&error);
-    if (!error.isEmpty()) {
-        m_catalogueUnreadable = true;
-        reportReadError(dataFilePath(QLatin1StringView(CatalogueFileName)), error);
-    }
-    m_topics->appendRows(topics);
+    const Loaded<RowTable> topics = loadCatalogue();
+    m_catalogueRead = topics.result;
+    if (!topics.result.ok())
+        reportReadError(dataFilePath(QLatin1StringView(CatalogueFileName)), topics.result.error());
+    m_topics->appendRows(topics.value);
 }
 
 void Window1::SaveTavixTopics()
 {
-    const QString path = dataFilePath(QLatin1StringView(CatalogueFileName));
-    if (m_catalogueUnreadable) {
-        reportSaveError(path,
-                        QStringLiteral("It could not be read when the window opened, so it was "
-                                       "left as it is."));
-        return;
-    }
-    if (const QString error = saveCatalogue(m_topics->rows()); !error.isEmpty())
-        reportSaveError(path, error);
+    const FileResult saved = m_catalogueRead.thenSave(
+        [this] { return saveCatalogue(m_topics->rows()); },
+        QStringLiteral("It could not be read when the window opened, so it was left as it is."));
+    if (!saved.ok())
+        reportSaveError(dataFilePath(QLatin1StringView(CatalogueFileName)), saved.error());
 }
 
 void Window1::closeEvent(QCloseEvent *event)
@@ -342,8 +336,8 @@ void Window1::MyUpdate_Action()
     }
     // The rows move to the new name before the Topic does, so a failed move
     // leaves the Topic with its rows under its old name.
-    if (const QString error = renameRecordFile(oldName, newName); !error.isEmpty()) {
-        reportSaveError(recordFilePath(newName), error);
+    if (const FileResult moved = renameRecordFile(oldName, newName); !moved.ok()) {
+        reportSaveError(recordFilePath(newName), moved.error());
         clearSelectionAndFields();
         return;
     }
@@ -369,8 +363,8 @@ void Window1::MyDelete_Action()
     }
     const QString name = m_topics->cellText(row, 0);
     m_topics->removeRowAt(row);
-    if (const QString error = deleteRecordFile(name); !error.isEmpty())
-        reportSaveError(recordFilePath(name), error);
+    if (const FileResult deleted = deleteRecordFile(name); !deleted.ok())
+        reportSaveError(recordFilePath(name), deleted.error());
     clearSelectionAndFields();
     SaveTavixTopics();
     LB1->setScrollPosition(scroll);

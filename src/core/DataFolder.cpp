@@ -17,16 +17,16 @@ QString dataFilePath(const QString &fileName)
     return dataFolderPath() + QLatin1Char('/') + fileName;
 }
 
-QString ensureDataFolder()
+FileResult ensureDataFolder()
 {
     const QString path = dataFolderPath();
     const QFileInfo info(path);
     if (info.isDir())
         return {};
     if (info.exists())
-        return QStringLiteral("%1 is a file, not a folder.").arg(path);
+        return FileResult::failure(QStringLiteral("%1 is a file, not a folder.").arg(path));
     if (!QDir().mkpath(path))
-        return QStringLiteral("The folder %1 could not be created.").arg(path);
+        return FileResult::failure(QStringLiteral("The folder %1 could not be created.").arg(path));
     return {};
 }
 

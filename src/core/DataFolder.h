@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileResult.h"
+
 #include <QString>
 
 namespace tavix {
@@ -9,8 +11,8 @@ namespace tavix {
 QString dataFolderPath();
 QString dataFilePath(const QString &fileName);
 
-// Creates the data folder when it is missing. Returns an error text, empty on success.
-QString ensureDataFolder();
+// Creates the data folder when it is missing.
+FileResult ensureDataFolder();
 
 inline constexpr char CatalogueFileName[] = "tavixtopics.txt";
 inline constexpr char PrefsFileName[] = "tavix.txt";

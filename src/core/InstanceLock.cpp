@@ -26,8 +26,8 @@ InstanceLock::Outcome InstanceLock::acquire()
     m_error.clear();
     if (isHeld())
         return Acquired;
-    if (const QString error = ensureDataFolder(); !error.isEmpty()) {
-        m_error = error;
+    if (const FileResult folder = ensureDataFolder(); !folder.ok()) {
+        m_error = folder.error();
         return Unavailable;
     }
     auto lock = std::make_unique<QLockFile>(lockFilePath());

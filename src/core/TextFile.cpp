@@ -49,39 +49,24 @@ QString decodeText(QByteArrayView bytes)
 
 FileRead readWholeFile(const QString &path)
 {
-    FileRead result;
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
-        return result;
-    if (info.isDir()) {
-        result.outcome = FileRead::Failed;
-        result.error = QStringLiteral("%1 is a folder, not a file.").arg(path);
-        return result;
-    }
+        return {};
+    if (info.isDir())
+        return {{}, FileResult::failure(QStringLiteral("%1 is a folder, not a file.").arg(path))};
     // Opening a named pipe waits for a writer, and a device may never end.
-    if (info.exists() && !info.isFile()) {
-        result.outcome = FileRead::Failed;
-        result.error = QStringLiteral("%1 is not an ordinary file.").arg(path);
-        return result;
-    }
+    if (info.exists() && !info.isFile())
+        return {{}, FileResult::failure(QStringLiteral("%1 is not an ordinary file.").arg(path))};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.outcome = FileRead::Failed;
-        result.error = file.errorString();
-        return result;
-    }
-    result.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.outcome = FileRead::Failed;
-        result.error = file.errorString();
-        result.bytes.clear();
-        return result;
-    }
-    result.outcome = FileRead::Read;
-    return result;
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, FileResult::failure(file.errorString())};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {{}, FileResult::failure(file.errorString())};
+    return {std::move(bytes), {}};
 }
 
-QString writeFileAtomically(const QString &path, QByteArrayView bytes)
+FileResult writeFileAtomically(const QString &path, QByteArrayView bytes)
 {
     return writeFileAtomically(path, [bytes](QIODevice &file) {
         return file.write(bytes.data(), bytes.size()) == bytes.size();
@@ -90,43 +75,42 @@ QString writeFileAtomically(const QString &path, QByteArrayView bytes)
 
 namespace {
 
-QString saveOnce(const QString &path, const std::function<bool(QIODevice &)> &write)
+FileResult saveOnce(const QString &path, const std::function<bool(QIODevice &)> &write)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+        return FileResult::failure(file.errorString());
     // QSaveFile::commit() does not notice a failed flush of its buffer and
     // would move a cut-off file into place, so flush and check first.
     if (!write(file) || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString error = file.errorString();
+        FileResult failed = FileResult::failure(file.errorString());
         file.cancelWriting();
-        return error;
+        return failed;
     }
     if (!file.commit())
-        return file.errorString();
+        return FileResult::failure(file.errorString());
     return {};
 }
 
 } // namespace
 
-QString writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write)
+FileResult writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write)
 {
     // One look at the path: a save would put a file in place of a folder,
     // a pipe or a device.
     const QFileInfo info(path);
     if (info.isDir())
-        return QStringLiteral("%1 is a folder, not a file.").arg(path);
+        return FileResult::failure(QStringLiteral("%1 is a folder, not a file.").arg(path));
     if (info.exists() && !info.isFile())
-        return QStringLiteral("%1 is not an ordinary file.").arg(path);
+        return FileResult::failure(QStringLiteral("%1 is not an ordinary file.").arg(path));
     // The folder is nearly always there: it is looked at only when the save
     // fails.
-    QString error = saveOnce(path, write);
-    if (error.isEmpty())
-        return {};
-    if (QFileInfo(info.absolutePath()).isDir())
-        return error;
+    FileResult saved = saveOnce(path, write);
+    if (saved.ok() || QFileInfo(info.absolutePath()).isDir())
+        return saved;
     if (!QDir().mkpath(info.absolutePath()))
-        return QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath());
+        return FileResult::failure(
+            QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath()));
     return saveOnce(path, write);
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/FileResult.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 
 class QIODevice;
 
@@ -15,24 +18,19 @@ namespace tavix {
 // the next save keeps the text. One leading UTF-8 byte-order mark is skipped.
 QString decodeText(QByteArrayView bytes);
 
-struct FileRead
-{
-    enum Outcome { Missing, Read, Failed };
-    Outcome outcome = Missing;
-    QByteArray bytes;
-    QString error; // set when outcome is Failed
-};
+// A whole file's bytes; none when the file could not be read, or is missing.
+using FileRead = Loaded<std::optional<QByteArray>>;
 
-// Reads a whole file in one go. A missing file is not an error.
+// Reads a whole file in one go. A missing file is no failure: it has no bytes.
 FileRead readWholeFile(const QString &path);
 
 // Writes the file whole to a temporary file beside it and moves that into
 // place only when everything was written, so a failed save leaves the old
-// file as it was. Returns an error text, empty on success.
-QString writeFileAtomically(const QString &path, QByteArrayView bytes);
+// file as it was.
+FileResult writeFileAtomically(const QString &path, QByteArrayView bytes);
 // The same with the bytes written by write(file), which returns false when
 // the file did not take them all.
-QString writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write);
+FileResult writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write);
 
 // Calls lineFn(QStringView line) for each line; LF, CR LF and a lone CR all end a line.
 // A final line without a line end counts; the empty text after a final line end does not.

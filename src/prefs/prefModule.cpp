@@ -72,9 +72,9 @@ bool extractDirectives(const QString &path)
     if (path.isEmpty())
         return false;
     const FileRead read = readWholeFile(path);
-    if (read.outcome != FileRead::Read)
+    if (!read.value)
         return false;
-    appendDirectives(decodeText(read.bytes));
+    appendDirectives(decodeText(*read.value));
     return true;
 }
 
@@ -117,7 +117,7 @@ QByteArray prefsText(const QRect &window2)
                 window2.height());
 }
 
-QString savePrefs(const QRect &window2Geometry)
+FileResult savePrefs(const QRect &window2Geometry)
 {
     return writeFileAtomically(prefsPath(), prefsText(window2Geometry));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileResult.h"
+
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -42,8 +44,8 @@ void applyDirectives();
 void loadPrefs();
 
 // Writes the preferences file: the Topics window's globals and the Specific
-// Topic window's geometry as given. Returns an error text, empty on success.
-QString savePrefs(const QRect &window2Geometry);
+// Topic window's geometry as given.
+FileResult savePrefs(const QRect &window2Geometry);
 
 // The preferences file's text for the given values.
 QByteArray prefsText(const QRect &window2Geometry);

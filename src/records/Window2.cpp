@@ -186,14 +186,11 @@ void Window2::showTopic()
 
 void Window2::LoadTavix()
 {
-    m_unreadableTopic.clear();
-    QString error;
-    RowTable rows = loadRecords(MyTopic, &error);
-    if (!error.isEmpty()) {
-        m_unreadableTopic = MyTopic;
-        reportReadError(recordFilePath(MyTopic), error);
-    }
-    m_rows->setRows(std::move(rows));
+    Loaded<RowTable> rows = loadRecords(MyTopic);
+    m_recordsRead = rows.result;
+    if (!rows.result.ok())
+        reportReadError(recordFilePath(MyTopic), rows.result.error());
+    m_rows->setRows(std::move(rows.value));
     clearFields();
     update();
 }
@@ -204,14 +201,11 @@ void Window2::SaveTavix()
     if (!isUsableTopicName(MyTopic))
         return;
     const QString path = recordFilePath(MyTopic);
-    if (!m_unreadableTopic.isEmpty() && m_unreadableTopic == MyTopic) {
-        reportSaveError(path,
-                        QStringLiteral("It could not be read when the Topic was opened, so it was "
-                                       "left as it is."));
-        return;
-    }
-    if (const QString error = saveRecords(MyTopic, m_rows->rows()); !error.isEmpty())
-        reportSaveError(path, error);
+    const FileResult saved = m_recordsRead.thenSave(
+        [this] { return saveRecords(MyTopic, m_rows->rows()); },
+        QStringLiteral("It could not be read when the Topic was opened, so it was left as it is."));
+    if (!saved.ok())
+        reportSaveError(path, saved.error());
 }
 
 QStringList Window2::fieldTexts() const

@@ -30,9 +30,8 @@ void savePrefs()
     const QRect geometry =
         window2 ? QRect(window2->Left(), window2->Top(), window2->Width(), window2->Height())
                 : window2OpeningGeometry();
-    const QString error = prefModule::savePrefs(geometry);
-    if (!error.isEmpty())
-        reportSaveError(dataFilePath(QLatin1StringView(PrefsFileName)), error);
+    if (const FileResult saved = prefModule::savePrefs(geometry); !saved.ok())
+        reportSaveError(dataFilePath(QLatin1StringView(PrefsFileName)), saved.error());
 }
 
 } // namespace tavix

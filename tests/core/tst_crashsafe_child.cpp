@@ -18,13 +18,13 @@ int main(int argc, char *argv[])
         const tavix::RowTable topics = crashsafe::table(generation, tavix::CatalogueColumns);
         const tavix::RowTable rows = crashsafe::table(generation, tavix::RecordColumns);
         crashsafe::setWindow1(generation);
-        QString error = tavix::saveCatalogue(topics);
-        if (error.isEmpty())
-            error = tavix::saveRecords(QString::fromLatin1(crashsafe::RecordTopic), rows);
-        if (error.isEmpty())
-            error = tavix::prefModule::savePrefs(crashsafe::window2(generation));
-        if (!error.isEmpty()) {
-            std::fprintf(stderr, "save failed: %s\n", qPrintable(error));
+        tavix::FileResult saved = tavix::saveCatalogue(topics);
+        if (saved.ok())
+            saved = tavix::saveRecords(QString::fromLatin1(crashsafe::RecordTopic), rows);
+        if (saved.ok())
+            saved = tavix::prefModule::savePrefs(crashsafe::window2(generation));
+        if (!saved.ok()) {
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.error()));
             return 1;
         }
     }

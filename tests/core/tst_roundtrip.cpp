@@ -5,6 +5,7 @@
 #include "prefs/prefModule.h"
 #include "records/RecordFile.h"
 
+#include "FileChecks.h"
 #include "TestDataFolder.h"
 
 #include <QDirIterator>
@@ -80,12 +81,12 @@ void tst_RoundTrip::catalogue()
     TestDataFolder folder;
     folder.write(QStringLiteral("tavixtopics.txt"), file);
 
-    const RowTable first = loadCatalogue();
-    QCOMPARE(saveCatalogue(first), QString());
+    const RowTable first = loadCatalogue().value;
+    VERIFY_DONE(saveCatalogue(first));
     const QByteArray saved = folder.read(QStringLiteral("tavixtopics.txt"));
-    const RowTable again = loadCatalogue();
+    const RowTable again = loadCatalogue().value;
     QCOMPARE(rowsOf(again), rowsOf(first));
-    QCOMPARE(saveCatalogue(again), QString());
+    VERIFY_DONE(saveCatalogue(again));
     QCOMPARE(folder.read(QStringLiteral("tavixtopics.txt")), saved);
 }
 
@@ -95,12 +96,12 @@ void tst_RoundTrip::records()
     TestDataFolder folder;
     folder.write(QStringLiteral("Doctors.txt"), file);
 
-    const RowTable first = loadRecords(QStringLiteral("Doctors"));
-    QCOMPARE(saveRecords(QStringLiteral("Doctors"), first), QString());
+    const RowTable first = loadRecords(QStringLiteral("Doctors")).value;
+    VERIFY_DONE(saveRecords(QStringLiteral("Doctors"), first));
     const QByteArray saved = folder.read(QStringLiteral("Doctors.txt"));
-    const RowTable again = loadRecords(QStringLiteral("Doctors"));
+    const RowTable again = loadRecords(QStringLiteral("Doctors")).value;
     QCOMPARE(rowsOf(again), rowsOf(first));
-    QCOMPARE(saveRecords(QStringLiteral("Doctors"), again), QString());
+    VERIFY_DONE(saveRecords(QStringLiteral("Doctors"), again));
     QCOMPARE(folder.read(QStringLiteral("Doctors.txt")), saved);
 }
 
@@ -110,15 +111,15 @@ void tst_RoundTrip::secondByteOrderMarkIsText()
 {
     TestDataFolder folder;
     folder.write(QStringLiteral("Doctors.txt"), "\xEF\xBB\xBF\xEF\xBB\xBFname\tx\n");
-    const RowTable rows = loadRecords(QStringLiteral("Doctors"));
+    const RowTable rows = loadRecords(QStringLiteral("Doctors")).value;
     QCOMPARE(rowsOf(rows), (QList<QStringList>{{QStringLiteral("\uFEFFname"), "x", "", ""}}));
 
     RowTable typed(RecordColumns);
     typed.appendRow(QStringList{QStringLiteral("\uFEFFzero width"), "b"});
-    QCOMPARE(saveRecords(QStringLiteral("Doctors"), typed), QString());
+    VERIFY_DONE(saveRecords(QStringLiteral("Doctors"), typed));
     QCOMPARE(folder.read(QStringLiteral("Doctors.txt")),
              QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFzero width\tb\t\t\t\n"));
-    QCOMPARE(loadRecords(QStringLiteral("Doctors")).cellText(0, 0),
+    QCOMPARE(loadRecords(QStringLiteral("Doctors")).value.cellText(0, 0),
              QStringLiteral("\uFEFFzero width"));
 }
 
@@ -136,7 +137,7 @@ void tst_RoundTrip::prefs()
     folder.write(QStringLiteral("tavix.txt"), file);
 
     const QList<int> first = loadedPrefs();
-    QCOMPARE(savePrefs(QRect(Window2Left, Window2Top, Window2Width, Window2Height)), QString());
+    VERIFY_DONE(savePrefs(QRect(Window2Left, Window2Top, Window2Width, Window2Height)));
     QCOMPARE(loadedPrefs(), first);
 }
 

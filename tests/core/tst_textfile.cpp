@@ -1,6 +1,7 @@
 #include "core/TextFile.h"
 #include "core/Utf8.h"
 
+#include "FileChecks.h"
 #include "TestDataFolder.h"
 
 #include <QStringDecoder>
@@ -116,17 +117,21 @@ void tst_TextFile::lines()
 void tst_TextFile::readOutcomes()
 {
     TestDataFolder folder;
-    QCOMPARE(readWholeFile(folder.filePath(QStringLiteral("none.txt"))).outcome, FileRead::Missing);
+    const FileRead none = readWholeFile(folder.filePath(QStringLiteral("none.txt")));
+    VERIFY_DONE(none.result);
+    QVERIFY2(!none.value, "a missing file has no bytes");
 
     folder.write(QStringLiteral("some.txt"), "content");
     const FileRead read = readWholeFile(folder.filePath(QStringLiteral("some.txt")));
-    QCOMPARE(read.outcome, FileRead::Read);
-    QCOMPARE(read.bytes, QByteArray("content"));
+    VERIFY_DONE(read.result);
+    QVERIFY(read.value);
+    QCOMPARE(*read.value, QByteArray("content"));
 
     QDir().mkpath(folder.filePath(QStringLiteral("folder.txt")));
     const FileRead dir = readWholeFile(folder.filePath(QStringLiteral("folder.txt")));
-    QCOMPARE(dir.outcome, FileRead::Failed);
-    QVERIFY(!dir.error.isEmpty());
+    QVERIFY(!dir.result.ok());
+    QVERIFY(!dir.result.error().isEmpty());
+    QVERIFY(!dir.value);
 }
 
 // A full disk, simulated with a file size limit that holds for root as well.
@@ -141,11 +146,12 @@ void tst_TextFile::failedWriteKeepsOldFile()
     rlimit small = old;
     small.rlim_cur = 64;
     setrlimit(RLIMIT_FSIZE, &small);
-    const QString error =
+    const FileResult written =
         writeFileAtomically(folder.filePath(QStringLiteral("keep.txt")), QByteArray(4096, 'x'));
     setrlimit(RLIMIT_FSIZE, &old);
 
-    QVERIFY2(!error.isEmpty(), "a write that could not finish must report an error");
+    QVERIFY2(!written.ok() && !written.error().isEmpty(),
+             "a write that could not finish must report an error");
     QCOMPARE(folder.read(QStringLiteral("keep.txt")), QByteArray("old content\n"));
     QCOMPARE(QDir(folder.dataPath()).entryList(QDir::Files), QStringList{"keep.txt"});
 }
@@ -154,15 +160,16 @@ void tst_TextFile::writeMakesAMissingFolderAndRefusesAFolder()
 {
     TestDataFolder folder;
     const QString deep = folder.dataPath() + QStringLiteral("/new/deeper/file.txt");
-    QCOMPARE(writeFileAtomically(deep, QByteArray("content\n")), QString());
+    VERIFY_DONE(writeFileAtomically(deep, QByteArray("content\n")));
     QFile written(deep);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), QByteArray("content\n"));
 
     const QString aFolder = folder.filePath(QStringLiteral("folder.txt"));
     QVERIFY(QDir().mkpath(aFolder + QStringLiteral("/inside")));
-    const QString error = writeFileAtomically(aFolder, QByteArray("x"));
-    QVERIFY2(error.contains(QStringLiteral("is a folder")), qPrintable(error));
+    const FileResult refused = writeFileAtomically(aFolder, QByteArray("x"));
+    QVERIFY2(!refused.ok() && refused.error().contains(QStringLiteral("is a folder")),
+             qPrintable(refused.error()));
     QVERIFY(QFileInfo(aFolder + QStringLiteral("/inside")).isDir());
 }
 
@@ -173,10 +180,11 @@ void tst_TextFile::unwritableFolderKeepsOldFile()
     TestDataFolder folder;
     folder.write(QStringLiteral("keep.txt"), "old\n");
     QFile::setPermissions(folder.dataPath(), QFile::ReadOwner | QFile::ExeOwner);
-    const QString error = writeFileAtomically(folder.filePath(QStringLiteral("keep.txt")), "new\n");
+    const FileResult written =
+        writeFileAtomically(folder.filePath(QStringLiteral("keep.txt")), "new\n");
     QFile::setPermissions(folder.dataPath(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(!error.isEmpty());
+    QVERIFY(!written.ok());
     QCOMPARE(folder.read(QStringLiteral("keep.txt")), QByteArray("old\n"));
 }
 
@@ -190,10 +198,10 @@ void tst_TextFile::pipeIsNeitherReadNorReplaced()
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
 
     const FileRead read = readWholeFile(path);
-    QCOMPARE(read.outcome, FileRead::Failed);
-    QVERIFY(!read.error.isEmpty());
+    QVERIFY(!read.result.ok());
+    QVERIFY(!read.result.error().isEmpty());
 
-    QVERIFY2(!writeFileAtomically(path, "rows\n").isEmpty(), "replacing the pipe must fail");
+    QVERIFY2(!writeFileAtomically(path, "rows\n").ok(), "replacing the pipe must fail");
     struct stat info = {};
     QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
     QVERIFY2(S_ISFIFO(info.st_mode), "the pipe was replaced");

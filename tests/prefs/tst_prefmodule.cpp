@@ -1,5 +1,6 @@
 #include "prefs/prefModule.h"
 
+#include "FileChecks.h"
 #include "TestDataFolder.h"
 
 #include <QtTest>
@@ -127,12 +128,12 @@ void tst_PrefModule::savedShape()
 {
     TestDataFolder folder;
     loadPrefs();
-    QCOMPARE(savePrefs(QRect(100, 120, 800, 400)), QString());
+    VERIFY_DONE(savePrefs(QRect(100, 120, 800, 400)));
     QCOMPARE(folder.read(QStringLiteral("tavix.txt")),
              QByteArray("#Window1Position 150,150,600,280\n#Window2Position 120,100,800,400\n"));
 
     Window1Top = -20;
-    QCOMPARE(savePrefs(QRect(-5, 7, 800, 256)), QString());
+    VERIFY_DONE(savePrefs(QRect(-5, 7, 800, 256)));
     QCOMPARE(folder.read(QStringLiteral("tavix.txt")),
              QByteArray("#Window1Position -20,150,600,280\n#Window2Position 7,-5,800,256\n"));
 
@@ -146,7 +147,7 @@ void tst_PrefModule::saveReplacesCommentsAndKeepsOldFileOnFailure()
     TestDataFolder folder;
     folder.write(QStringLiteral("tavix.txt"), "' mine\n#Window1Position 1,2,3,4\n#Extra 1\n");
     loadPrefs();
-    QCOMPARE(savePrefs(QRect(0, 0, 800, 256)), QString());
+    VERIFY_DONE(savePrefs(QRect(0, 0, 800, 256)));
     QCOMPARE(folder.read(QStringLiteral("tavix.txt")),
              QByteArray("#Window1Position 1,2,3,4\n#Window2Position 0,0,800,256\n"));
 
@@ -154,7 +155,7 @@ void tst_PrefModule::saveReplacesCommentsAndKeepsOldFileOnFailure()
     const QByteArray before = folder.read(QStringLiteral("tavix.txt"));
     QFile::remove(folder.filePath(QStringLiteral("tavix.txt")));
     QDir().mkpath(folder.filePath(QStringLiteral("tavix.txt")));
-    QVERIFY(!savePrefs(QRect(0, 0, 800, 256)).isEmpty());
+    QVERIFY(!savePrefs(QRect(0, 0, 800, 256)).ok());
     QVERIFY(QFileInfo(folder.filePath(QStringLiteral("tavix.txt"))).isDir());
     Q_UNUSED(before);
 }

@@ -1,5 +1,6 @@
 #include "records/RecordFile.h"
 
+#include "FileChecks.h"
 #include "TestDataFolder.h"
 
 #include <QtTest>
@@ -31,17 +32,17 @@ void tst_RecordFile::roundTripAndShape()
     rows.appendRow(QStringList{"Dr. Who", "555-1234", "Long free text about the doctor", "x"});
     rows.appendRow(QStringList{"", "", "", ""});
     rows.appendRow(QStringList{"Dr. Who", "dup", "", ""});
-    QCOMPARE(saveRecords(QStringLiteral("Doctors"), rows), QString());
+    VERIFY_DONE(saveRecords(QStringLiteral("Doctors"), rows));
     QCOMPARE(folder.read(QStringLiteral("Doctors.txt")),
              QByteArray("Dr. Who\t555-1234\tLong free text about the doctor\tx\t\n"
                         "\t\t\t\t\n"
                         "Dr. Who\tdup\t\t\t\n"));
-    const RowTable back = loadRecords(QStringLiteral("Doctors"));
+    const RowTable back = loadRecords(QStringLiteral("Doctors")).value;
     QCOMPARE(back.rowCount(), 3);
     for (int r = 0; r < 3; ++r)
         QCOMPARE(back.rowTexts(r), rows.rowTexts(r));
 
-    QCOMPARE(saveRecords(QStringLiteral("Doctors"), RowTable(RecordColumns)), QString());
+    VERIFY_DONE(saveRecords(QStringLiteral("Doctors"), RowTable(RecordColumns)));
     QCOMPARE(folder.read(QStringLiteral("Doctors.txt")), QByteArray());
     QVERIFY(folder.exists(QStringLiteral("Doctors.txt")));
 }
@@ -68,7 +69,7 @@ void tst_RecordFile::reading()
     QFETCH(QList<QStringList>, rows);
     TestDataFolder folder;
     folder.write(QStringLiteral("Topic.txt"), file);
-    const RowTable table = loadRecords(QStringLiteral("Topic"));
+    const RowTable table = loadRecords(QStringLiteral("Topic")).value;
     QList<QStringList> seen;
     for (int r = 0; r < table.rowCount(); ++r)
         seen.append(table.rowTexts(r));
@@ -78,9 +79,9 @@ void tst_RecordFile::reading()
 void tst_RecordFile::neverSavedTopic()
 {
     TestDataFolder folder;
-    QString error = QStringLiteral("unset");
-    QCOMPARE(loadRecords(QStringLiteral("New"), &error).rowCount(), 0);
-    QVERIFY(error.isEmpty());
+    const Loaded<RowTable> loaded = loadRecords(QStringLiteral("New"));
+    QCOMPARE(loaded.value.rowCount(), 0);
+    VERIFY_DONE(loaded.result);
     QVERIFY(!folder.exists(QStringLiteral("New.txt")));
 }
 
@@ -127,8 +128,8 @@ void tst_RecordFile::unusableNameTouchesNoFile()
     rows.appendRow(QStringList{"evil"});
     for (const QString &name : {QStringLiteral("tavixtopics"), QStringLiteral("TAVIX"),
                                 QStringLiteral("../escape"), QString()}) {
-        QCOMPARE(saveRecords(name, rows), QString());
-        QCOMPARE(loadRecords(name).rowCount(), 0);
+        VERIFY_DONE(saveRecords(name, rows));
+        QCOMPARE(loadRecords(name).value.rowCount(), 0);
     }
     QCOMPARE(folder.read(QStringLiteral("tavixtopics.txt")), QByteArray("Doctors\t\t\t\t\t\n"));
     QCOMPARE(folder.read(QStringLiteral("tavix.txt")), QByteArray("#Window1Position 1,2,3,4\n"));
@@ -141,13 +142,13 @@ void tst_RecordFile::caseOnlyRenameStillFindsRows()
     TestDataFolder folder;
     folder.write(QStringLiteral("Doctors.txt"), "Dr A\t\t\t\t\n");
     folder.write(QStringLiteral("Doctors2.txt"), "other\t\t\t\t\n");
-    const RowTable rows = loadRecords(QStringLiteral("DOCTORS"));
+    const RowTable rows = loadRecords(QStringLiteral("DOCTORS")).value;
     QCOMPARE(rows.rowCount(), 1);
     QCOMPARE(rows.cellText(0, 0), QStringLiteral("Dr A"));
 
     RowTable more = rows;
     more.appendRow(QStringList{"Dr B"});
-    QCOMPARE(saveRecords(QStringLiteral("DOCTORS"), more), QString());
+    VERIFY_DONE(saveRecords(QStringLiteral("DOCTORS"), more));
     QCOMPARE(folder.read(QStringLiteral("Doctors.txt")),
              QByteArray("Dr A\t\t\t\t\nDr B\t\t\t\t\n"));
     QVERIFY(!folder.exists(QStringLiteral("DOCTORS.txt")));
@@ -158,12 +159,12 @@ void tst_RecordFile::renameMovesContent()
 {
     TestDataFolder folder;
     folder.write(QStringLiteral("Doctors.txt"), "Dr A\t1\t2\t3\t\n");
-    QCOMPARE(renameRecordFile(QStringLiteral("Doctors"), QStringLiteral("Physicians")), QString());
+    VERIFY_DONE(renameRecordFile(QStringLiteral("Doctors"), QStringLiteral("Physicians")));
     QVERIFY(!folder.exists(QStringLiteral("Doctors.txt")));
     QCOMPARE(folder.read(QStringLiteral("Physicians.txt")), QByteArray("Dr A\t1\t2\t3\t\n"));
 
     // A Topic that was never opened has no file: nothing is created.
-    QCOMPARE(renameRecordFile(QStringLiteral("Never"), QStringLiteral("Opened")), QString());
+    VERIFY_DONE(renameRecordFile(QStringLiteral("Never"), QStringLiteral("Opened")));
     QVERIFY(!folder.exists(QStringLiteral("Opened.txt")));
 }
 
@@ -172,7 +173,7 @@ void tst_RecordFile::renameOverExistingFileKeepsRows()
     TestDataFolder folder;
     folder.write(QStringLiteral("Doctors.txt"), "mine\t\t\t\t\n");
     folder.write(QStringLiteral("Physicians.txt"), "stale\t\t\t\t\n");
-    QCOMPARE(renameRecordFile(QStringLiteral("Doctors"), QStringLiteral("Physicians")), QString());
+    VERIFY_DONE(renameRecordFile(QStringLiteral("Doctors"), QStringLiteral("Physicians")));
     QCOMPARE(folder.read(QStringLiteral("Physicians.txt")), QByteArray("mine\t\t\t\t\n"));
     QVERIFY(!folder.exists(QStringLiteral("Doctors.txt")));
 }
@@ -182,10 +183,10 @@ void tst_RecordFile::deleteRemovesOnlyThatFile()
     TestDataFolder folder;
     folder.write(QStringLiteral("Doctors.txt"), "a\t\t\t\t\n");
     folder.write(QStringLiteral("Medicines.txt"), "b\t\t\t\t\n");
-    QCOMPARE(deleteRecordFile(QStringLiteral("doctors")), QString());
+    VERIFY_DONE(deleteRecordFile(QStringLiteral("doctors")));
     QVERIFY(!folder.exists(QStringLiteral("Doctors.txt")));
     QVERIFY(folder.exists(QStringLiteral("Medicines.txt")));
-    QCOMPARE(deleteRecordFile(QStringLiteral("Nothing")), QString());
+    VERIFY_DONE(deleteRecordFile(QStringLiteral("Nothing")));
 }
 
 QTEST_GUILESS_MAIN(tst_RecordFile)
