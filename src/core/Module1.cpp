@@ -16,4 +16,10 @@ void clearTopic()
     CH3.clear();
     CH4.clear();
 }
+
+void reset()
+{
+    clearTopic();
+    IamOpeningFlag = false;
+}
 } // namespace tavix::Module1

@@ -13,4 +13,8 @@ extern bool IamOpeningFlag; // true while the Topics window applies its stored g
 
 // Empties the Topic and its column names.
 void clearTopic();
+
+// Back to the state the program starts in: no Topic, IamOpeningFlag false.
+// Each test of the windows starts there.
+void reset();
 } // namespace tavix::Module1

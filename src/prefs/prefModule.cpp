@@ -89,6 +89,13 @@ void applyDirectives()
     }
 }
 
+void reset()
+{
+    gDirectives = {directiveClass{}};
+    Window1Top = Window1Left = Window1Width = Window1Height = 0;
+    Window2Top = Window2Left = Window2Width = Window2Height = 0;
+}
+
 void loadPrefs()
 {
     if (!extractDirectives(prefsPath())) {

@@ -38,6 +38,10 @@ bool extractDirectives(const QString &path);
 void appendDirectives(QStringView text);
 void applyDirectives();
 
+// Back to the state the program starts in: the eight globals 0 and only the
+// empty slot in gDirectives. Each test of the preferences starts there.
+void reset();
+
 // Fills the eight globals from the preferences file, or with the defaults
 // when there is no readable file. A value beyond 16777215 either way is held
 // at that limit.

@@ -111,7 +111,6 @@ class tst_Accessibility : public QObject
 
 private slots:
     void initTestCase();
-    void cleanup();
     void everyControlIsNamed_data();
     void everyControlIsNamed();
     void namesFollowTheTopic();
@@ -137,14 +136,6 @@ void tst_Accessibility::initTestCase()
 {
     m_silentServer.stall();
     updateWindow::setDescriptorUrl(m_silentServer.url());
-}
-
-void tst_Accessibility::cleanup()
-{
-    delete updateWindow::existing();
-    delete selfTest::existing();
-    delete AboutBox::existing();
-    delete Help::existing();
 }
 
 void tst_Accessibility::everyControlIsNamed_data()

@@ -338,6 +338,8 @@ void tst_BadInput::startsKeepsAndTells()
     {
         TestDataFolder folder;
         const PreparedFolder prepared(folder, badFile, Kind(kind));
+        if (QTest::currentTestFailed())
+            return;
         runProgram(folder, unsaved);
         if (QTest::currentTestFailed())
             return;
@@ -355,6 +357,8 @@ void tst_BadInput::runProgram(const TestDataFolder &folder, const QStringList &u
 {
     QString output;
     runProgramUntilSigterm(folder, output);
+    if (QTest::currentTestFailed())
+        return;
     for (const QString &name : unsaved) {
         QVERIFY2(countMessages({output}, QStringLiteral("could not be saved"), name) == 1,
                  qPrintable(name + " was not reported as unsaved:\n" + output));
@@ -367,6 +371,8 @@ void tst_BadInput::runWindows(const QString &badFile, Kind kind)
 {
     WindowFixture f;
     const PreparedFolder prepared(f.folder, badFile, kind);
+    if (QTest::currentTestFailed())
+        return;
     App app;
     app.Event_Open();
     Window1 *w1 = Window1::existing();

@@ -168,7 +168,6 @@ void tst_WindowFlow::menuCommandsReachTheirWindow()
     QVERIFY(menuItem(w2, "FilePrintInformation"));
     QVERIFY(dispatchMenuCommand(w2, "HelpShowHelp"));
     QCOMPARE(QPoint(Help::existing()->Left(), Help::existing()->Top()), QPoint(330, 320));
-    delete Help::existing();
 }
 
 QTEST_MAIN(tst_WindowFlow)

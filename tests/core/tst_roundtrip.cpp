@@ -26,9 +26,7 @@ QList<QStringList> rowsOf(const RowTable &table)
 QList<int> loadedPrefs()
 {
     using namespace prefModule;
-    gDirectives = {directiveClass{}};
-    Window1Top = Window1Left = Window1Width = Window1Height = 0;
-    Window2Top = Window2Left = Window2Width = Window2Height = 0;
+    reset();
     loadPrefs();
     return {Window1Top, Window1Left, Window1Width, Window1Height,
             Window2Top, Window2Left, Window2Width, Window2Height};

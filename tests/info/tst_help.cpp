@@ -232,6 +232,8 @@ void tst_Help::reopeningShowsTheBuiltInText()
     QCOMPARE(help->TextArea1->toPlainText(), "my own notes");
 
     waitUntilHelpIsGone();
+    if (QTest::currentTestFailed())
+        return;
     help = Help::instance();
     QCOMPARE(help->TextArea1->toPlainText(), builtIn);
     QCOMPARE(actualEmphasis(help->TextArea1->document()), emphasis);

@@ -14,13 +14,6 @@ QList<int> globals()
     return {Window1Top, Window1Left, Window1Width, Window1Height,
             Window2Top, Window2Left, Window2Width, Window2Height};
 }
-
-void resetModule()
-{
-    gDirectives = {directiveClass{}};
-    Window1Top = Window1Left = Window1Width = Window1Height = 0;
-    Window2Top = Window2Left = Window2Width = Window2Height = 0;
-}
 } // namespace
 
 class tst_PrefModule : public QObject
@@ -28,7 +21,7 @@ class tst_PrefModule : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { resetModule(); }
+    void init() { prefModule::reset(); }
     void loading_data();
     void loading();
     void defaultsOnlyWithoutFile();
@@ -93,7 +86,7 @@ void tst_PrefModule::defaultsOnlyWithoutFile()
     loadPrefs();
     QCOMPARE(globals(), (QList<int>{150, 150, 600, 280, 150, 150, 800, 400}));
 
-    resetModule();
+    prefModule::reset();
     QDir().mkpath(
         folder.filePath(QStringLiteral("tavix.txt"))); // a folder cannot be read as a file
     loadPrefs();
@@ -137,7 +130,7 @@ void tst_PrefModule::savedShape()
     QCOMPARE(folder.read(QStringLiteral("tavix.txt")),
              QByteArray("#Window1Position -20,150,600,280\n#Window2Position 7,-5,800,256\n"));
 
-    resetModule();
+    prefModule::reset();
     loadPrefs();
     QCOMPARE(globals(), (QList<int>{-20, 150, 600, 280, 7, -5, 800, 256}));
 }
