@@ -2,8 +2,8 @@
 
 #include "Workload.h"
 
-#include "app/TextFile.h"
 #include "catalogue/CatalogueFile.h"
+#include "core/TextFile.h"
 #include "records/RecordFile.h"
 
 #include <QDir>
@@ -31,10 +31,11 @@ QString benchTempRoot()
 
 bool write(const QString &path, const QByteArray &bytes)
 {
-    const QString error = writeFileAtomically(path, bytes);
-    if (!error.isEmpty())
-        std::fprintf(stderr, "Cannot write %s: %s\n", qPrintable(path), qPrintable(error));
-    return error.isEmpty();
+    const FileResult written = writeFileAtomically(path, bytes);
+    if (!written.ok())
+        std::fprintf(stderr, "Cannot write %s: %s\n", qPrintable(path),
+                     qPrintable(written.error()));
+    return written.ok();
 }
 
 } // namespace
@@ -99,7 +100,7 @@ const RowTable &BenchData::rows(int rows)
 {
     auto it = m_rows.find(rows);
     if (it == m_rows.end())
-        it = m_rows.emplace(rows, loadRecords(rowsTopic(rows))).first;
+        it = m_rows.emplace(rows, loadRecords(rowsTopic(rows)).value).first;
     return it->second;
 }
 

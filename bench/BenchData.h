@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RowTable.h"
+#include "core/RowTable.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RowListView.h"
+#include "widgets/RowListView.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -4,7 +4,7 @@
 #include "BenchData.h"
 #include "Measure.h"
 
-#include "app/RowTableModel.h"
+#include "core/RowTableModel.h"
 #include "records/RecordFile.h"
 
 #include <QCollator>
@@ -115,7 +115,7 @@ void BM_Load(benchmark::State &state)
         state,
         [&] {
             model.setRows(RowTable(RecordColumns));
-            const double seconds = timed([&] { model.setRows(loadRecords(topic)); });
+            const double seconds = timed([&] { model.setRows(loadRecords(topic).value); });
             if (model.rowCount() != rows)
                 state.SkipWithError("the rows did not load");
             return seconds;
@@ -147,9 +147,9 @@ void saveBenchmark(benchmark::State &state, const QString &config, bool sync, bo
     measurePair(
         state,
         [&] {
-            QString error;
-            const double seconds = timed([&] { error = saveRecords(topic, table); });
-            if (!error.isEmpty())
+            FileResult saved;
+            const double seconds = timed([&] { saved = saveRecords(topic, table); });
+            if (!saved.ok())
                 state.SkipWithError("the rows were not saved");
             return seconds;
         },

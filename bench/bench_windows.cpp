@@ -5,12 +5,12 @@
 #include "Measure.h"
 #include "PaintWatch.h"
 
-#include "app/Module1.h"
-#include "app/RowListView.h"
-#include "app/RowTableModel.h"
-#include "app/Seams.h"
+#include "core/Module1.h"
+#include "core/RowTableModel.h"
 #include "records/RecordFile.h"
 #include "records/Window2.h"
+#include "widgets/RowListView.h"
+#include "widgets/Seams.h"
 
 #include <QApplication>
 #include <QCollator>
@@ -110,7 +110,7 @@ void BM_OpenTopic(benchmark::State &state)
         },
         [&] {
             loaded = RowTable(RecordColumns);
-            return timed([&] { loaded = loadRecords(topic); });
+            return timed([&] { loaded = loadRecords(topic).value; });
         });
     closeTopicWindow();
     seams::setMessageBoxes(nullptr);

@@ -4,10 +4,10 @@
 
 #include "PaintWatch.h"
 
-#include "app/RowListView.h"
-#include "app/RowTableModel.h"
 #include "catalogue/Window1.h"
+#include "core/RowTableModel.h"
 #include "prefs/prefModule.h"
+#include "widgets/RowListView.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/RowTable.h"
-#include "app/TextFile.h"
+#include "core/RowTable.h"
+#include "core/TextFile.h"
 
 #include <cstdio>
 #include <cstdlib>

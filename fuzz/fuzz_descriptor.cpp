@@ -5,7 +5,7 @@
 // version it was given.
 #include "RoundTrip.h"
 
-#include "BuildInfo.h"
+#include "core/BuildInfo.h"
 #include "update/Descriptor.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Seams.h"
 #include "printing/PrinterDialog.h"
+#include "widgets/Seams.h"
 
 #include <QList>
 #include <QStringList>

@@ -3,29 +3,44 @@
 #include "FakeSeams.h"
 #include "TestDataFolder.h"
 
-#include "app/Module1.h"
-#include "app/RowListView.h"
-#include "app/RowTableModel.h"
 #include "catalogue/Window1.h"
+#include "core/Module1.h"
+#include "core/RowTableModel.h"
 #include "prefs/prefModule.h"
 #include "records/Window2.h"
+#include "widgets/RowListView.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
 // A fresh data folder, scripted modal boxes and no windows, for one GUI test.
-// The windows a test leaves behind are destroyed without their close handlers.
+// Every window the test leaves behind, hidden or shown, the Help window and the
+// small ones too, is destroyed without its close handler.
 class WindowFixture
 {
 public:
-    WindowFixture() { resetState(); }
+    WindowFixture()
+    {
+        resetState();
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *window = qobject_cast<tavix::TavixWindow *>(widget))
+                m_before.append(window);
+        }
+    }
     ~WindowFixture()
     {
-        delete tavix::Window1::existing();
-        delete tavix::Window2::existing();
+        QList<QPointer<tavix::TavixWindow>> opened;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *window = qobject_cast<tavix::TavixWindow *>(widget);
+            if (window && !m_before.contains(window))
+                opened.append(window);
+        }
+        for (const QPointer<tavix::TavixWindow> &window : std::as_const(opened))
+            delete window.data();
         resetState();
     }
 
@@ -61,13 +76,10 @@ public:
 private:
     static void resetState()
     {
-        using namespace tavix;
-        Module1::clearTopic();
-        Module1::IamOpeningFlag = false;
-        prefModule::gDirectives = {prefModule::directiveClass{}};
-        prefModule::Window1Top = prefModule::Window1Left = 0;
-        prefModule::Window1Width = prefModule::Window1Height = 0;
-        prefModule::Window2Top = prefModule::Window2Left = 0;
-        prefModule::Window2Width = prefModule::Window2Height = 0;
+        tavix::Module1::reset();
+        tavix::prefModule::reset();
     }
+
+    // The windows that were there before the test: not the test's to destroy.
+    QList<QPointer<tavix::TavixWindow>> m_before;
 };

@@ -1,7 +1,11 @@
 #include "app/QuitSignals.h"
 
-#include "app/Quit.h"
-#include "app/Seams.h"
+#include "catalogue/Window1.h"
+#include "records/Window2.h"
+#include "records/Window2Prefs.h"
+#include "widgets/FileErrors.h"
+#include "widgets/Quit.h"
+#include "widgets/Seams.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -45,6 +49,23 @@ void requestQuit()
         g_onQuit();
     else
         quitApplication();
+}
+
+// Saves what the windows hold (the catalogue, the open Topic's rows) and the
+// preferences, closing nothing: the desktop asks for this before the session
+// ends, and may only be taking a checkpoint.
+void saveEverything()
+{
+    const OneReportPerFile oneReportPerFile;
+    Window1 *topics = Window1::existing();
+    Window2 *topic = Window2::existing();
+    if (topics)
+        topics->SaveTavixTopics();
+    if (topic)
+        topic->SaveTavix();
+    // Before either window has opened, the stored geometry has not been read.
+    if (topics || topic)
+        savePrefs();
 }
 
 void saveForSession()

@@ -1,21 +1,19 @@
 #include "catalogue/CatalogueFile.h"
 
-#include "app/DataFolder.h"
-#include "app/TextFile.h"
+#include "core/DataFolder.h"
+#include "core/TextFile.h"
 
 namespace tavix {
 
-RowTable loadCatalogue(QString *error)
+Loaded<RowTable> loadCatalogue()
 {
     FileRead read = readWholeFile(dataFilePath(QLatin1StringView(CatalogueFileName)));
-    if (error)
-        *error = read.error;
-    if (read.outcome != FileRead::Read)
-        return RowTable(CatalogueColumns);
-    return RowTable::fromFileBytes(std::move(read.bytes), CatalogueColumns);
+    if (!read.value)
+        return {RowTable(CatalogueColumns), read.result};
+    return {RowTable::fromFileBytes(std::move(*read.value), CatalogueColumns), {}};
 }
 
-QString saveCatalogue(const RowTable &topics)
+FileResult saveCatalogue(const RowTable &topics)
 {
     return writeFileAtomically(dataFilePath(QLatin1StringView(CatalogueFileName)),
                                [&topics](QIODevice &file) { return topics.writeTabText(file); });

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/RowTable.h"
+#include "core/FileResult.h"
+#include "core/RowTable.h"
 
 #include <QString>
 
@@ -10,11 +11,11 @@ namespace tavix {
 // column names, each followed by a TAB.
 inline constexpr int CatalogueColumns = 5;
 
-// Reads the catalogue. A missing file gives no Topics and no error; a file
-// that exists but cannot be read gives no Topics and sets *error.
-RowTable loadCatalogue(QString *error = nullptr);
+// Reads the catalogue. A missing file gives no Topics and no failure; a file
+// that exists but cannot be read gives no Topics and a failure.
+Loaded<RowTable> loadCatalogue();
 
-// Replaces the catalogue file whole. Returns an error text, empty on success.
-[[nodiscard]] QString saveCatalogue(const RowTable &topics);
+// Replaces the catalogue file whole.
+FileResult saveCatalogue(const RowTable &topics);
 
 } // namespace tavix

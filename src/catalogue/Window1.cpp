@@ -1,25 +1,25 @@
 #include "catalogue/Window1.h"
 
-#include "app/DataFolder.h"
-#include "app/MenuBars.h"
-#include "app/Module1.h"
-#include "app/Quit.h"
-#include "app/RowListView.h"
-#include "app/RowTableModel.h"
-#include "app/Seams.h"
-#include "app/TypingLimit.h"
-#include "app/WindowFlow.h"
 #include "catalogue/CatalogueFile.h"
+#include "core/DataFolder.h"
+#include "core/Module1.h"
+#include "core/RowTableModel.h"
 #include "info/AboutBox.h"
 #include "info/Help.h"
-#include "info/selfTest.h"
 #include "prefs/prefModule.h"
 #include "printing/Printing.h"
 #include "records/RecordFile.h"
 #include "records/Window2.h"
+#include "records/Window2Prefs.h"
+#include "update/selfTest.h"
+#include "widgets/FileErrors.h"
+#include "widgets/MenuBars.h"
+#include "widgets/Quit.h"
+#include "widgets/RowListView.h"
+#include "widgets/Seams.h"
+#include "widgets/TypingLimit.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,10 +27,6 @@
 namespace tavix {
 
 using namespace prefModule;
-
-namespace {
-
-} // namespace
 
 Window1::Window1() : m_topics(new RowTableModel(CatalogueColumns, true, this))
 {
@@ -116,13 +112,14 @@ Window1::Window1() : m_topics(new RowTableModel(CatalogueColumns, true, this))
 
 void Window1::AddMenuHandlers()
 {
-    registerMenuHandler(this, QStringLiteral("CheckforUpdateCheckNow"), &showSelfTest);
-    registerMenuHandler(this, QStringLiteral("FilePrintHelp"), &printHelpAndClose);
-    registerMenuHandler(this, QStringLiteral("HelpAboutBox"), &showAboutBox);
-    registerMenuHandler(this, QStringLiteral("HelpShowHelp"), [] {
+    registerMenuHandler(this, MenuItem::CheckforUpdateCheckNow, &showSelfTest);
+    registerMenuHandler(this, MenuItem::FilePrintHelp, &printHelpAndClose);
+    registerMenuHandler(this, MenuItem::HelpAboutBox,
+                        [this] { return showAboutBox(Top(), Left()); });
+    registerMenuHandler(this, MenuItem::HelpShowHelp, [] {
         return showHelpFrom(prefModule::Window1Top, prefModule::Window1Left);
     });
-    registerMenuHandler(this, QStringLiteral("FilePrintInformation"), [this] {
+    registerMenuHandler(this, MenuItem::FilePrintInformation, [this] {
         PrintTopicInformation();
         return true;
     });
@@ -131,8 +128,8 @@ void Window1::AddMenuHandlers()
 
 void Window1::Event_EnableMenuItems()
 {
-    for (const char *name : {"HelpShowHelp", "HelpAboutBox"}) {
-        if (QAction *item = menuItem(this, QLatin1StringView(name)))
+    for (const QLatin1StringView name : {MenuItem::HelpShowHelp, MenuItem::HelpAboutBox}) {
+        if (QAction *item = menuItem(this, name))
             item->setEnabled(true);
     }
 }
@@ -144,8 +141,8 @@ void Window1::PrintTopicInformation()
 
 void Window1::Event_Open()
 {
-    if (const QString error = ensureDataFolder(); !error.isEmpty())
-        reportFolderError(dataFolderPath(), error);
+    if (const FileResult folder = ensureDataFolder(); !folder.ok())
+        reportSaveError(dataFolderPath(), folder.error());
 
     // All four stored values are read before any is applied: applying one can
     // be reported as a resize that records over the others.
@@ -173,43 +170,37 @@ void Window1::Event_Open()
 
 void Window1::LoadTavixTopics()
 {
-    QString error;
-    const RowTable topics = loadCatalogue(&error);
-    if (!error.isEmpty()) {
-        m_catalogueUnreadable = true;
-        reportReadError(dataFilePath(QLatin1StringView(CatalogueFileName)), error);
-    }
-    m_topics->appendRows(topics);
+    const Loaded<RowTable> topics = loadCatalogue();
+    m_catalogueRead = topics.result;
+    if (!topics.result.ok())
+        reportReadError(dataFilePath(QLatin1StringView(CatalogueFileName)), topics.result.error());
+    m_topics->appendRows(topics.value);
 }
 
 void Window1::SaveTavixTopics()
 {
-    const QString path = dataFilePath(QLatin1StringView(CatalogueFileName));
-    if (m_catalogueUnreadable) {
-        reportSaveError(path, tr("It could not be read when the window opened, so it was "
-                                 "left as it is."));
-        return;
-    }
-    if (const QString error = saveCatalogue(m_topics->rows()); !error.isEmpty())
-        reportSaveError(path, error);
+    const FileResult saved = m_catalogueRead.thenSave(
+        [this] { return saveCatalogue(m_topics->rows()); },
+        QStringLiteral("It could not be read when the window opened, so it was left as it is."));
+    if (!saved.ok())
+        reportSaveError(dataFilePath(QLatin1StringView(CatalogueFileName)), saved.error());
 }
 
 void Window1::closeEvent(QCloseEvent *event)
 {
-    // The window has no close box; a close from the desktop ends the program
-    // the way "Quit" does.
+    // Each window saves once, however often it is asked to close.
     if (isClosed()) {
         event->accept();
         return;
     }
+    // The window has no close box; a close from the desktop ends the program
+    // the way "Quit" does.
     if (event->spontaneous()) {
         event->ignore();
         MyQuit_Action();
         return;
     }
-    // Each window saves once, however often it is asked to close.
-    if (!isClosed())
-        Event_Close();
+    Event_Close();
     event->accept();
 }
 
@@ -306,7 +297,7 @@ void Window1::AddTopic_Action()
     }
     if (!isUsableTopicName(name)) {
         seams::messageBoxes().message(
-            tr("Sorry, that name cannot be used for a Topic!  Try another name."));
+            QStringLiteral("Sorry, that name cannot be used for a Topic!  Try another name."));
         TextField1->clear();
         TextField1->setFocus();
         return;
@@ -338,7 +329,7 @@ void Window1::MyUpdate_Action()
     }
     if (!isUsableTopicName(newName)) {
         seams::messageBoxes().message(
-            tr("Sorry, that name cannot be used for a Topic!  You cannot update!"));
+            QStringLiteral("Sorry, that name cannot be used for a Topic!  You cannot update!"));
         return;
     }
     if (!seams::messageBoxes().confirm(
@@ -349,8 +340,8 @@ void Window1::MyUpdate_Action()
     }
     // The rows move to the new name before the Topic does, so a failed move
     // leaves the Topic with its rows under its old name.
-    if (const QString error = renameRecordFile(oldName, newName); !error.isEmpty()) {
-        reportSaveError(recordFilePath(newName), error);
+    if (const FileResult moved = renameRecordFile(oldName, newName); !moved.ok()) {
+        reportSaveError(recordFilePath(newName), moved.error());
         clearSelectionAndFields();
         return;
     }
@@ -376,8 +367,8 @@ void Window1::MyDelete_Action()
     }
     const QString name = m_topics->cellText(row, 0);
     m_topics->removeRowAt(row);
-    if (const QString error = deleteRecordFile(name); !error.isEmpty())
-        reportSaveError(recordFilePath(name), error);
+    if (const FileResult deleted = deleteRecordFile(name); !deleted.ok())
+        reportSaveError(recordFilePath(name), deleted.error());
     clearSelectionAndFields();
     SaveTavixTopics();
     LB1->setScrollPosition(scroll);
@@ -394,9 +385,9 @@ void Window1::UseTopic_Action()
     }
     const QString name = m_topics->cellText(row, 0);
     if (!isUsableTopicName(name)) {
-        seams::messageBoxes().message(
-            tr("Sorry, that Topic's name cannot be used as a file name!  Give it another "
-               "name with \"Update\" first."));
+        seams::messageBoxes().message(QStringLiteral(
+            "Sorry, that Topic's name cannot be used as a file name!  Give it another "
+            "name with \"Update\" first."));
         return;
     }
     Module1::MyTopic = name;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/ImplicitInstance.h"
-#include "app/TavixWindow.h"
+#include "core/FileResult.h"
+#include "widgets/ImplicitInstance.h"
+#include "widgets/TavixWindow.h"
 
 #include <QPoint>
 
@@ -63,8 +64,9 @@ private:
     // The position applied while opening: Qt reports it as a move only when
     // the window is first shown, and it must not replace the stored one.
     std::optional<QPoint> m_openingPosition;
-    // A catalogue that exists but could not be read is never overwritten.
-    bool m_catalogueUnreadable = false;
+    // How reading the catalogue went: a catalogue that exists but could not
+    // be read is never overwritten.
+    FileResult m_catalogueRead;
 };
 
 } // namespace tavix

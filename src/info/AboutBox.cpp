@@ -1,10 +1,9 @@
 #include "info/AboutBox.h"
 
-#include "BuildInfo.h"
-#include "app/Seams.h"
-#include "catalogue/Window1.h"
-#include "info/FixedControls.h"
+#include "core/BuildInfo.h"
 #include "prefs/prefModule.h"
+#include "widgets/FixedControls.h"
+#include "widgets/Seams.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -52,19 +51,24 @@ AboutBox::AboutBox()
 void AboutBox::Event_Open()
 {
     using namespace prefModule;
-    if (Window2Top < Window1Top)
-        cascadeFromTopicsWindow();
-    else
+    if (Window2Top < Window1Top) {
+        const QPoint topics = s_topicsWindowPosition.value_or(QPoint(Window1Left, Window1Top));
+        cascadeFromTopicsWindow(topics.y(), topics.x());
+    } else {
         cascade(Window2Top, Window2Top, Window2Left);
+    }
 }
 
-void AboutBox::cascadeFromTopicsWindow()
+void AboutBox::setTopicsWindowPosition(std::optional<QPoint> position)
+{
+    s_topicsWindowPosition = position;
+}
+
+void AboutBox::cascadeFromTopicsWindow(int top, int left)
 {
     // The stored top decides whether the box fits; the window as it stands now
-    // gives the place. Without a Topics window the stored place stands in.
-    const Window1 *topics = Window1::existing();
-    cascade(prefModule::Window1Top, topics ? topics->Top() : prefModule::Window1Top,
-            topics ? topics->Left() : prefModule::Window1Left);
+    // gives the place.
+    cascade(prefModule::Window1Top, top, left);
 }
 
 void AboutBox::cascade(int referenceTop, int top, int left)
@@ -94,10 +98,12 @@ void AboutBox::PushButton2_Action()
     seams::urls().openUrl(QUrl(QString::fromUtf8(build::WebSite)));
 }
 
-bool showAboutBox()
+bool showAboutBox(int topicsTop, int topicsLeft)
 {
+    AboutBox::setTopicsWindowPosition(QPoint(topicsLeft, topicsTop));
     AboutBox *box = AboutBox::instance();
-    box->cascadeFromTopicsWindow();
+    AboutBox::setTopicsWindowPosition(std::nullopt);
+    box->cascadeFromTopicsWindow(topicsTop, topicsLeft);
     box->show();
     box->raise();
     box->activateWindow();

@@ -1,7 +1,11 @@
 #pragma once
 
-#include "app/ImplicitInstance.h"
-#include "app/TavixWindow.h"
+#include "widgets/ImplicitInstance.h"
+#include "widgets/TavixWindow.h"
+
+#include <QPoint>
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -25,10 +29,15 @@ public:
     void PushButton1_Action();
     void PushButton2_Action();
 
-    // Puts the box 20 points below and right of the Topics window as it stands
-    // now, or lifts it to end 20 points above the bottom of the usable screen
-    // when it would not fit below the Topics window's stored top.
-    void cascadeFromTopicsWindow();
+    // Where the Topics window stands (its left and top) while a box is made:
+    // Event_Open places the box beside it. Without one, the Topics window's
+    // stored place stands in.
+    static void setTopicsWindowPosition(std::optional<QPoint> position);
+
+    // Puts the box 20 points below and right of the Topics window standing at
+    // top and left, or lifts it to end 20 points above the bottom of the
+    // usable screen when it would not fit below the Topics window's stored top.
+    void cascadeFromTopicsWindow(int top, int left);
 
 private:
     // Top at top + 20 and left at left + 20, unless the box, put at the
@@ -42,10 +51,13 @@ private:
     QLabel *Label2;
     QPushButton *PushButton1;
     QPushButton *PushButton2;
+
+    static inline std::optional<QPoint> s_topicsWindowPosition;
 };
 
-// The "About..." command: opens the About box beside the Topics window and
-// brings it to the front. True: the command is handled.
-bool showAboutBox();
+// The "About..." command of the Topics window standing at top and left: opens
+// the About box beside it and brings it to the front. True: the command is
+// handled.
+bool showAboutBox(int topicsTop, int topicsLeft);
 
 } // namespace tavix

@@ -1,8 +1,8 @@
 #include "info/Help.h"
 
-#include "app/MenuBars.h"
-#include "app/Seams.h"
 #include "printing/Printing.h"
+#include "widgets/MenuBars.h"
+#include "widgets/Seams.h"
 
 #include <QPushButton>
 #include <QTextCursor>
@@ -158,7 +158,7 @@ Help::Help() : TextArea1(new QTextEdit(content())), PushButton1(new QPushButton(
     PushButton1->setAccessibleDescription(
         QStringLiteral("Tells where the selected text starts and how long it is"));
 
-    registerMenuHandler(this, QStringLiteral("FilePrintHelp"), &printHelpAndClose);
+    registerMenuHandler(this, MenuItem::FilePrintHelp, &printHelpAndClose);
     registerEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
 }
 
@@ -171,7 +171,7 @@ void Help::Event_Open()
 
 void Help::Event_EnableMenuItems()
 {
-    if (QAction *item = menuItem(this, QStringLiteral("FilePrintHelp")))
+    if (QAction *item = menuItem(this, MenuItem::FilePrintHelp))
         item->setEnabled(true);
 }
 

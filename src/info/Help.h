@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ImplicitInstance.h"
-#include "app/TavixWindow.h"
+#include "widgets/ImplicitInstance.h"
+#include "widgets/TavixWindow.h"
 
 class QPushButton;
 class QTextEdit;

@@ -1,11 +1,10 @@
 #include "prefs/prefModule.h"
 
-#include "app/DataFolder.h"
-#include "app/TextFile.h"
+#include "core/DataFolder.h"
+#include "core/TextFile.h"
+#include "core/ValueOf.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace tavix::prefModule {
 
@@ -51,29 +50,6 @@ void setFromText(QStringView text, int &top, int &left, int &width, int &height)
 
 } // namespace
 
-int valueOf(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    // Fractions from hand-edited files are cut off; the program writes whole numbers.
-    double value = 0;
-    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
-        value = value * 10 + (text[i].unicode() - u'0');
-        ++i;
-    }
-    if (negative)
-        value = -value;
-    constexpr double lowest = std::numeric_limits<int>::min();
-    constexpr double highest = std::numeric_limits<int>::max();
-    return int(std::clamp(std::trunc(value), lowest, highest));
-}
-
 void appendDirectives(QStringView text)
 {
     forEachLine(text, [](QStringView line) {
@@ -96,9 +72,9 @@ bool extractDirectives(const QString &path)
     if (path.isEmpty())
         return false;
     const FileRead read = readWholeFile(path);
-    if (read.outcome != FileRead::Read)
+    if (!read.value)
         return false;
-    appendDirectives(decodeText(read.bytes));
+    appendDirectives(decodeText(*read.value));
     return true;
 }
 
@@ -111,6 +87,13 @@ void applyDirectives()
         else if (d.name.compare(u"Window2Position", Qt::CaseInsensitive) == 0)
             setFromText(d.text, Window2Top, Window2Left, Window2Width, Window2Height);
     }
+}
+
+void reset()
+{
+    gDirectives = {directiveClass{}};
+    Window1Top = Window1Left = Window1Width = Window1Height = 0;
+    Window2Top = Window2Left = Window2Width = Window2Height = 0;
 }
 
 void loadPrefs()
@@ -141,7 +124,7 @@ QByteArray prefsText(const QRect &window2)
                 window2.height());
 }
 
-QString savePrefs(const QRect &window2Geometry)
+FileResult savePrefs(const QRect &window2Geometry)
 {
     return writeFileAtomically(prefsPath(), prefsText(window2Geometry));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileResult.h"
+
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -36,19 +38,20 @@ extern int Window2Height;
 void appendDirectives(QStringView text);
 void applyDirectives();
 
+// Back to the state the program starts in: the eight globals 0 and only the
+// empty slot in gDirectives. Each test of the preferences starts there.
+void reset();
+
 // Fills the eight globals from the preferences file, or with the defaults
 // when there is no readable file. A value beyond 16777215 either way is held
 // at that limit.
 void loadPrefs();
 
 // Writes the preferences file: the Topics window's globals and the Specific
-// Topic window's geometry as given. Returns an error text, empty on success.
-[[nodiscard]] QString savePrefs(const QRect &window2Geometry);
+// Topic window's geometry as given.
+FileResult savePrefs(const QRect &window2Geometry);
 
 // The preferences file's text for the given values.
 QByteArray prefsText(const QRect &window2Geometry);
-
-// The number at the start of a text, as an integer; 0 when there is none.
-int valueOf(QStringView text);
 
 } // namespace tavix::prefModule

@@ -1,6 +1,6 @@
 #include "printing/PrintLayout.h"
 
-#include "app/RowTable.h"
+#include "core/RowTable.h"
 #include "printing/PrintSurface.h"
 
 #include <QTextDocument>
@@ -53,7 +53,7 @@ public:
 private:
     void drawFooter()
     {
-        m_surface.DrawString(u"Page "_qs + QString::number(m_page), 40, 700, WrapWidth);
+        m_surface.DrawString(QStringLiteral("Page ") + QString::number(m_page), 40, 700, WrapWidth);
         m_surface.DrawString(m_stamp, 40, 720, WrapWidth);
     }
 
@@ -91,11 +91,12 @@ qsizetype characterCount(QStringView text)
 void printTopicCatalogue(PrintSurface &surface, const RowTable &topics, const QString &stamp)
 {
     constexpr std::array<int, 5> columnX{20, 130, 240, 350, 460};
-    const std::array<QString, 5> titles{u"Topic"_qs, u"Col 1 Header"_qs, u"Col 2 Header"_qs,
-                                        u"Col 3 Header"_qs, u"Col 4 Header"_qs};
+    const std::array<QString, 5> titles{
+        QStringLiteral("Topic"), QStringLiteral("Col 1 Header"), QStringLiteral("Col 2 Header"),
+        QStringLiteral("Col 3 Header"), QStringLiteral("Col 4 Header")};
 
     PagedRows page(surface, stamp, [&](bool) {
-        drawTitle(surface, u"Tavix Topics"_qs);
+        drawTitle(surface, QStringLiteral("Tavix Topics"));
         surface.setTextSize(12);
         surface.setBold(false);
         for (size_t c = 0; c < titles.size(); ++c)
@@ -118,7 +119,7 @@ void printTopicRecords(PrintSurface &surface, const RowTable &rows, const QStrin
     constexpr int LongThirdField = 25;
 
     PagedRows page(surface, stamp, [&](bool firstPage) {
-        drawTitle(surface, firstPage ? u"Tavix - "_qs + topic : topic);
+        drawTitle(surface, firstPage ? QStringLiteral("Tavix - ") + topic : topic);
         surface.setTextSize(8);
         surface.setBold(false);
         for (size_t c = 0; c < columnX.size(); ++c)
@@ -131,11 +132,14 @@ void printTopicRecords(PrintSurface &surface, const RowTable &rows, const QStrin
         const int y = page.y();
         surface.DrawString(cellOf(rows, r, 0), columnX[0], y, WrapWidth);
         surface.DrawString(cellOf(rows, r, 1), columnX[1], y, WrapWidth);
-        surface.DrawString(longThird ? u"See next line"_qs : third, columnX[2], y, WrapWidth);
+        surface.DrawString(longThird ? QStringLiteral("See next line") : third, columnX[2], y,
+                           WrapWidth);
         surface.DrawString(cellOf(rows, r, 3), columnX[3], y, WrapWidth);
         if (longThird) {
             page.nextLine();
-            surface.DrawString(u"  "_qs + thirdColumnName + u":  "_qs + third, 20, page.y(), 550);
+            const QString line =
+                QStringLiteral("  ") + thirdColumnName + QStringLiteral(":  ") + third;
+            surface.DrawString(line, 20, page.y(), 550);
         }
         page.endRow();
     }
@@ -148,7 +152,7 @@ void printHelpDocument(PrintSurface &surface, const QTextDocument &text, QSize p
     const int w = pageSetup.width() - 36;
     const int h = pageSetup.height() - 24;
     const auto drawFooter = [&](int page, int y) {
-        surface.DrawString(u"page "_qs + QString::number(page), 40, y, 0);
+        surface.DrawString(QStringLiteral("page ") + QString::number(page), 40, y, 0);
         surface.DrawString(stamp, 100, y, 0);
     };
 

@@ -12,7 +12,7 @@ std::function<QDateTime()> &printClock()
 
 QString printTimeStamp(const QDateTime &when, const QLocale &locale)
 {
-    return locale.toString(when.time(), QLocale::ShortFormat) + u", "_qs +
+    return locale.toString(when.time(), QLocale::ShortFormat) + QStringLiteral(", ") +
            locale.toString(when.date(), QLocale::ShortFormat);
 }
 

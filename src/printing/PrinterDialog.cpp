@@ -1,7 +1,7 @@
 #include "printing/PrinterDialog.h"
 
-#include "app/Seams.h"
 #include "printing/PrinterSurface.h"
+#include "widgets/Seams.h"
 
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -22,7 +22,7 @@ public:
             return nullptr;
         auto surface = std::make_unique<PrinterSurface>(std::move(printer));
         if (!surface->isActive()) {
-            seams::messageBoxes().message(u"The printer could not be started."_qs);
+            seams::messageBoxes().message(QStringLiteral("The printer could not be started."));
             return nullptr;
         }
         return surface;

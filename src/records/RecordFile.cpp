@@ -1,7 +1,7 @@
 #include "records/RecordFile.h"
 
-#include "app/DataFolder.h"
-#include "app/TextFile.h"
+#include "core/DataFolder.h"
+#include "core/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,22 +41,18 @@ QString recordFilePath(const QString &topic)
     return exact;
 }
 
-RowTable loadRecords(const QString &topic, QString *error)
+Loaded<RowTable> loadRecords(const QString &topic)
 {
-    if (error)
-        error->clear();
     const QString path = recordFilePath(topic);
     if (path.isEmpty())
-        return RowTable(RecordColumns);
+        return {RowTable(RecordColumns), {}};
     FileRead read = readWholeFile(path);
-    if (error)
-        *error = read.error;
-    if (read.outcome != FileRead::Read)
-        return RowTable(RecordColumns);
-    return RowTable::fromFileBytes(std::move(read.bytes), RecordColumns);
+    if (!read.value)
+        return {RowTable(RecordColumns), read.result};
+    return {RowTable::fromFileBytes(std::move(*read.value), RecordColumns), {}};
 }
 
-QString saveRecords(const QString &topic, const RowTable &rows)
+FileResult saveRecords(const QString &topic, const RowTable &rows)
 {
     const QString path = recordFilePath(topic);
     if (path.isEmpty())
@@ -64,7 +60,7 @@ QString saveRecords(const QString &topic, const RowTable &rows)
     return writeFileAtomically(path, [&rows](QIODevice &file) { return rows.writeTabText(file); });
 }
 
-QString renameRecordFile(const QString &oldTopic, const QString &newTopic)
+FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic)
 {
     const QString from = recordFilePath(oldTopic);
     const QString to = recordFilePath(newTopic);
@@ -72,24 +68,25 @@ QString renameRecordFile(const QString &oldTopic, const QString &newTopic)
         return {};
     // Read and write rather than QFile::copy, which refuses to replace an existing file.
     const FileRead read = readWholeFile(from);
-    if (read.outcome == FileRead::Failed)
-        return read.error;
-    if (const QString error = writeFileAtomically(to, read.bytes); !error.isEmpty())
-        return error;
+    if (!read.result.ok())
+        return read.result;
+    if (FileResult written = writeFileAtomically(to, read.value.value_or(QByteArray()));
+        !written.ok())
+        return written;
     QFile old(from);
     if (!old.remove())
-        return old.errorString();
+        return FileResult::failure(old.errorString());
     return {};
 }
 
-QString deleteRecordFile(const QString &topic)
+FileResult deleteRecordFile(const QString &topic)
 {
     const QString path = recordFilePath(topic);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return {};
     QFile file(path);
     if (!file.remove())
-        return file.errorString();
+        return FileResult::failure(file.errorString());
     return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/RowTable.h"
+#include "core/FileResult.h"
+#include "core/RowTable.h"
 
 #include <QString>
 
@@ -20,18 +21,18 @@ bool isUsableTopicName(const QString &topic);
 QString recordFilePath(const QString &topic);
 
 // Reads a Topic's rows. A missing file, or an unusable name, gives no rows and
-// no error; a file that exists but cannot be read gives no rows and sets *error.
-RowTable loadRecords(const QString &topic, QString *error = nullptr);
+// no failure; a file that exists but cannot be read gives no rows and a failure.
+Loaded<RowTable> loadRecords(const QString &topic);
 
 // Replaces the Topic's record file whole. Nothing is written for an unusable
-// name. Returns an error text, empty on success.
-[[nodiscard]] QString saveRecords(const QString &topic, const RowTable &rows);
+// name.
+FileResult saveRecords(const QString &topic, const RowTable &rows);
 
 // Gives a renamed Topic its rows under the new name. The old file is removed
 // only once the new one holds its content. No file: nothing to do.
-[[nodiscard]] QString renameRecordFile(const QString &oldTopic, const QString &newTopic);
+FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic);
 
 // Removes a deleted Topic's record file, if it has one.
-[[nodiscard]] QString deleteRecordFile(const QString &topic);
+FileResult deleteRecordFile(const QString &topic);
 
 } // namespace tavix

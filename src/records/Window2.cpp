@@ -1,21 +1,21 @@
 #include "records/Window2.h"
 
-#include "app/MenuBars.h"
-#include "app/Module1.h"
-#include "app/Quit.h"
-#include "app/RowListView.h"
-#include "app/RowTableModel.h"
-#include "app/Seams.h"
-#include "app/TypingLimit.h"
-#include "app/WindowFlow.h"
 #include "catalogue/Window1.h"
+#include "core/Module1.h"
+#include "core/RowTableModel.h"
 #include "info/Help.h"
 #include "prefs/prefModule.h"
 #include "printing/Printing.h"
 #include "records/RecordFile.h"
+#include "records/Window2Prefs.h"
+#include "widgets/FileErrors.h"
+#include "widgets/MenuBars.h"
+#include "widgets/Quit.h"
+#include "widgets/RowListView.h"
+#include "widgets/Seams.h"
+#include "widgets/TypingLimit.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -50,6 +50,9 @@ Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("Window2"));
+    // The other windows' saves of the preferences read this window's size:
+    // once it is closed they would write the size it opened with.
+    setClosesLast(true);
     // A document window with a close box and no minimise or zoom button.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
@@ -137,10 +140,10 @@ Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
 
 void Window2::AddMenuHandlers()
 {
-    registerMenuHandler(this, QStringLiteral("HelpShowHelp"), [] {
+    registerMenuHandler(this, MenuItem::HelpShowHelp, [] {
         return showHelpFrom(prefModule::Window2Top, prefModule::Window2Left);
     });
-    registerMenuHandler(this, QStringLiteral("FilePrintInformation"), [this] {
+    registerMenuHandler(this, MenuItem::FilePrintInformation, [this] {
         PrintSpecificTopicInformation();
         return true;
     });
@@ -180,14 +183,11 @@ void Window2::showTopic()
 
 void Window2::LoadTavix()
 {
-    m_unreadableTopic.clear();
-    QString error;
-    RowTable rows = loadRecords(MyTopic, &error);
-    if (!error.isEmpty()) {
-        m_unreadableTopic = MyTopic;
-        reportReadError(recordFilePath(MyTopic), error);
-    }
-    m_rows->setRows(std::move(rows));
+    Loaded<RowTable> rows = loadRecords(MyTopic);
+    m_recordsRead = rows.result;
+    if (!rows.result.ok())
+        reportReadError(recordFilePath(MyTopic), rows.result.error());
+    m_rows->setRows(std::move(rows.value));
     clearFields();
     update();
 }
@@ -198,13 +198,11 @@ void Window2::SaveTavix()
     if (!isUsableTopicName(MyTopic))
         return;
     const QString path = recordFilePath(MyTopic);
-    if (!m_unreadableTopic.isEmpty() && m_unreadableTopic == MyTopic) {
-        reportSaveError(path, tr("It could not be read when the Topic was opened, so it was "
-                                 "left as it is."));
-        return;
-    }
-    if (const QString error = saveRecords(MyTopic, m_rows->rows()); !error.isEmpty())
-        reportSaveError(path, error);
+    const FileResult saved = m_recordsRead.thenSave(
+        [this] { return saveRecords(MyTopic, m_rows->rows()); },
+        QStringLiteral("It could not be read when the Topic was opened, so it was left as it is."));
+    if (!saved.ok())
+        reportSaveError(path, saved.error());
 }
 
 QStringList Window2::fieldTexts() const

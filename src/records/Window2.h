@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/ImplicitInstance.h"
-#include "app/TavixWindow.h"
+#include "core/FileResult.h"
+#include "widgets/ImplicitInstance.h"
+#include "widgets/TavixWindow.h"
 
 class QLabel;
 class QLineEdit;
@@ -60,9 +61,9 @@ private:
     QStringList fieldTexts() const;
 
     RowTableModel *m_rows;
-    // The Topic whose record file exists but could not be read: it is never
-    // overwritten with what this window holds.
-    QString m_unreadableTopic;
+    // How reading the open Topic's record file went: a file that exists but
+    // could not be read is never overwritten with what this window holds.
+    FileResult m_recordsRead;
 };
 
 } // namespace tavix

@@ -1,6 +1,6 @@
 #include "update/Descriptor.h"
 
-#include "prefs/prefModule.h"
+#include "core/ValueOf.h"
 
 #include <array>
 
@@ -44,7 +44,7 @@ bool isCurrentVersion(const QString &version, int major, int minor, int bug)
     const std::array<int, 3> running{major, minor, bug};
     for (qsizetype k = 0; k < qsizetype(running.size()); ++k) {
         // section() gives an empty field past the last one, which reads as 0.
-        if (prefModule::valueOf(version.section(u'.', k, k)) != running[k])
+        if (valueOf(version.section(u'.', k, k)) != running[k])
             return false;
     }
     return true;

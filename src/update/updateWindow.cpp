@@ -1,13 +1,13 @@
 #include "update/updateWindow.h"
 
-#include "BuildInfo.h"
-#include "app/Seams.h"
-#include "app/TextFile.h"
 #include "catalogue/Window1.h"
-#include "info/FixedControls.h"
-#include "info/selfTest.h"
+#include "core/BuildInfo.h"
+#include "core/TextFile.h"
 #include "update/Descriptor.h"
 #include "update/UpgradeQuestion.h"
+#include "update/selfTest.h"
+#include "widgets/FixedControls.h"
+#include "widgets/Seams.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,12 +1,12 @@
 #include "WindowFixture.h"
 #include "update/LocalHttpServer.h"
 
-#include "BuildInfo.h"
-#include "app/MenuBars.h"
+#include "core/BuildInfo.h"
 #include "info/AboutBox.h"
 #include "info/Help.h"
-#include "info/selfTest.h"
+#include "update/selfTest.h"
 #include "update/updateWindow.h"
+#include "widgets/MenuBars.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -71,7 +71,7 @@ TavixWindow *openWindow(WindowFixture &f, const QString &which)
     } else if (which == "Help") {
         window = Help::instance();
     } else if (which == "AboutBox") {
-        showAboutBox();
+        dispatchMenuCommand(w1, QStringLiteral("HelpAboutBox"));
         window = AboutBox::existing();
     } else if (which == "selfTest") {
         showSelfTest();
@@ -111,7 +111,6 @@ class tst_Accessibility : public QObject
 
 private slots:
     void initTestCase();
-    void cleanup();
     void everyControlIsNamed_data();
     void everyControlIsNamed();
     void namesFollowTheTopic();
@@ -137,14 +136,6 @@ void tst_Accessibility::initTestCase()
 {
     m_silentServer.stall();
     updateWindow::setDescriptorUrl(m_silentServer.url());
-}
-
-void tst_Accessibility::cleanup()
-{
-    delete updateWindow::existing();
-    delete selfTest::existing();
-    delete AboutBox::existing();
-    delete Help::existing();
 }
 
 void tst_Accessibility::everyControlIsNamed_data()

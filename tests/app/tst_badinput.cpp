@@ -7,10 +7,10 @@
 #include "WindowFixture.h"
 
 #include "app/App.h"
-#include "app/Quit.h"
-#include "app/TextFile.h"
 #include "catalogue/CatalogueFile.h"
+#include "core/TextFile.h"
 #include "records/RecordFile.h"
+#include "widgets/Quit.h"
 
 #include <QRandomGenerator>
 #include <QTimer>
@@ -338,6 +338,8 @@ void tst_BadInput::startsKeepsAndTells()
     {
         TestDataFolder folder;
         const PreparedFolder prepared(folder, badFile, Kind(kind));
+        if (QTest::currentTestFailed())
+            return;
         runProgram(folder, unsaved);
         if (QTest::currentTestFailed())
             return;
@@ -355,8 +357,10 @@ void tst_BadInput::runProgram(const TestDataFolder &folder, const QStringList &u
 {
     QString output;
     runProgramUntilSigterm(folder, output);
+    if (QTest::currentTestFailed())
+        return;
     for (const QString &name : unsaved) {
-        QVERIFY2(countMessages({output}, u"could not be saved"_qs, name) == 1,
+        QVERIFY2(countMessages({output}, QStringLiteral("could not be saved"), name) == 1,
                  qPrintable(name + " was not reported as unsaved:\n" + output));
     }
 }
@@ -367,6 +371,8 @@ void tst_BadInput::runWindows(const QString &badFile, Kind kind)
 {
     WindowFixture f;
     const PreparedFolder prepared(f.folder, badFile, kind);
+    if (QTest::currentTestFailed())
+        return;
     App app;
     app.Event_Open();
     Window1 *w1 = Window1::existing();
@@ -392,8 +398,10 @@ void tst_BadInput::runWindows(const QString &badFile, Kind kind)
     } else if (badFile == CatalogueName && kind == CrOnly) {
         QCOMPARE(topics, goodTopics);
     } else if (badFile == CatalogueName && kind == InvalidUtf8) {
-        QCOMPARE(topics.last(), (QStringList{u"Caf\u00e9"_qs, u"M\u00fcller"_qs, u"\u20ac\u0178"_qs,
-                                             u"\u00c3("_qs, u"\u00f0(\u0152("_qs}));
+        QCOMPARE(topics.last(),
+                 (QStringList{QStringLiteral("Caf\u00e9"), QStringLiteral("M\u00fcller"),
+                              QStringLiteral("\u20ac\u0178"), QStringLiteral("\u00c3("),
+                              QStringLiteral("\u00f0(\u0152(")}));
     }
 
     if (badFile == RecordName) {
@@ -427,11 +435,11 @@ void tst_BadInput::runWindows(const QString &badFile, Kind kind)
                  expected.unreadable.size() + expected.unsaved.size() + expected.unmade.size(),
              qPrintable(u"messages shown:\n"_qs + all));
     for (const QString &name : expected.unreadable) {
-        QVERIFY2(countMessages(f.fakes.messages, u"could not be read"_qs, name) == 1,
+        QVERIFY2(countMessages(f.fakes.messages, QStringLiteral("could not be read"), name) == 1,
                  qPrintable(name + " was not reported as unread:\n" + all));
     }
     for (const QString &name : expected.unsaved) {
-        QVERIFY2(countMessages(f.fakes.messages, u"could not be saved"_qs, name) == 1,
+        QVERIFY2(countMessages(f.fakes.messages, QStringLiteral("could not be saved"), name) == 1,
                  qPrintable(name + " was not reported as unsaved:\n" + all));
     }
     for (const QString &name : expected.unmade) {

@@ -21,9 +21,9 @@ void tst_FirstPaint::runsInOrderOnceTheFirstWindowIsPainted()
     window.resize(200, 100);
     tavix::afterFirstPaint([&] {
         paintedBeforeWork = window.isVisible();
-        ran << u"first"_qs;
+        ran << QStringLiteral("first");
     });
-    tavix::afterFirstPaint([&] { ran << u"second"_qs; });
+    tavix::afterFirstPaint([&] { ran << QStringLiteral("second"); });
     QCoreApplication::processEvents();
     QTest::qWait(50);
     QVERIFY(ran.isEmpty());
@@ -34,7 +34,7 @@ void tst_FirstPaint::runsInOrderOnceTheFirstWindowIsPainted()
     QVERIFY(paintedBeforeWork);
 
     // Later work waits for nothing; a repaint runs nothing again.
-    tavix::afterFirstPaint([&] { ran << u"later"_qs; });
+    tavix::afterFirstPaint([&] { ran << QStringLiteral("later"); });
     QTRY_COMPARE(ran, (QStringList{"first", "second", "later"}));
     window.repaint();
     QTest::qWait(50);

@@ -39,8 +39,8 @@ struct Saved
 Saved savedIn(const TestDataFolder &folder)
 {
     return {QDir(folder.dataPath()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-            folder.read(u"tavixtopics.txt"_qs), folder.read(u"Doctors.txt"_qs),
-            folder.read(u"tavix.txt"_qs)};
+            folder.read(QStringLiteral("tavixtopics.txt")),
+            folder.read(QStringLiteral("Doctors.txt")), folder.read(QStringLiteral("tavix.txt"))};
 }
 
 QString describe(const Saved &saved)
@@ -186,9 +186,9 @@ void tst_QuitSave::ctrlQSavesAsQuit()
 Saved tst_QuitSave::run(bool topicOpen, Ending ending, int signalNumber, bool logoutFirst)
 {
     WindowFixture f;
-    f.folder.write(u"tavixtopics.txt"_qs, Catalogue);
-    f.folder.write(u"Doctors.txt"_qs, Records);
-    f.folder.write(u"tavix.txt"_qs, Prefs);
+    f.folder.write(QStringLiteral("tavixtopics.txt"), Catalogue);
+    f.folder.write(QStringLiteral("Doctors.txt"), Records);
+    f.folder.write(QStringLiteral("tavix.txt"), Prefs);
     App app;
     app.Event_Open();
     [] { QCOMPARE(QuitSignals::install(), QString()); }();
@@ -198,13 +198,13 @@ Saved tst_QuitSave::run(bool topicOpen, Ending ending, int signalNumber, bool lo
     [&] { QVERIFY(w2); }();
     if (!w2)
         return {};
-    addRow(w2, u"Dr New"_qs, u"555-0142"_qs);
+    addRow(w2, QStringLiteral("Dr New"), QStringLiteral("555-0142"));
     w2->setHeight(333);
     if (!topicOpen) {
         QTest::mouseClick(w2->ShowTopics, Qt::LeftButton);
         Window1 *w1 = Window1::existing();
-        QTest::keyClicks(w1->TextField1, u"Pets"_qs);
-        QTest::keyClicks(w1->TextField2, u"Kind"_qs);
+        QTest::keyClicks(w1->TextField1, QStringLiteral("Pets"));
+        QTest::keyClicks(w1->TextField2, QStringLiteral("Kind"));
         QTest::mouseClick(w1->AddTopic, Qt::LeftButton);
     }
 
@@ -285,8 +285,8 @@ void tst_QuitSave::programSavesAsQuitOnSigterm()
     Saved byQuit;
     {
         WindowFixture f;
-        f.folder.write(u"tavixtopics.txt"_qs, catalogue);
-        f.folder.write(u"tavix.txt"_qs, prefs);
+        f.folder.write(QStringLiteral("tavixtopics.txt"), catalogue);
+        f.folder.write(QStringLiteral("tavix.txt"), prefs);
         App app;
         app.Event_Open();
         QCOMPARE(
@@ -298,8 +298,8 @@ void tst_QuitSave::programSavesAsQuitOnSigterm()
              "Quit must write both files in its own form");
 
     TestDataFolder folder;
-    folder.write(u"tavixtopics.txt"_qs, catalogue);
-    folder.write(u"tavix.txt"_qs, prefs);
+    folder.write(QStringLiteral("tavixtopics.txt"), catalogue);
+    folder.write(QStringLiteral("tavix.txt"), prefs);
     QString output;
     runProgramUntilSigterm(folder, output);
     if (QTest::currentTestFailed())

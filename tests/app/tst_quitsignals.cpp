@@ -1,5 +1,5 @@
 #include "app/QuitSignals.h"
-#include "app/TavixWindow.h"
+#include "widgets/TavixWindow.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -20,15 +20,16 @@ void tst_StartupProbe::endsOnceShownWithoutSaving()
     TestDataFolder folder;
     const QByteArray catalogue = "Doctors\tName\tPhone\tNotes\tAddress\t\n";
     const QByteArray prefs = "#Window1Position 40,50,600,300\n";
-    folder.write(u"tavixtopics.txt"_qs, catalogue);
-    folder.write(u"tavix.txt"_qs, prefs);
-    const QDateTime written = QFileInfo(folder.filePath(u"tavixtopics.txt"_qs)).lastModified();
+    folder.write(QStringLiteral("tavixtopics.txt"), catalogue);
+    folder.write(QStringLiteral("tavix.txt"), prefs);
+    const QDateTime written =
+        QFileInfo(folder.filePath(QStringLiteral("tavixtopics.txt"))).lastModified();
 
     QProcess tavix;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
-    environment.insert(u"XDG_CONFIG_HOME"_qs, folder.configPath());
-    environment.insert(u"TAVIX_STARTUP_PROBE"_qs, u"1"_qs);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.configPath());
+    environment.insert(QStringLiteral("TAVIX_STARTUP_PROBE"), QStringLiteral("1"));
     tavix.setProcessEnvironment(environment);
     tavix.start(QStringLiteral(TAVIX_PROGRAM), {});
     QVERIFY2(tavix.waitForFinished(60000), "the program did not end after its window was shown");
@@ -36,9 +37,9 @@ void tst_StartupProbe::endsOnceShownWithoutSaving()
     QCOMPARE(tavix.exitCode(), 0);
     QCOMPARE(tavix.readAllStandardOutput(), QByteArray("shown\n"));
 
-    QCOMPARE(folder.read(u"tavixtopics.txt"_qs), catalogue);
-    QCOMPARE(folder.read(u"tavix.txt"_qs), prefs);
-    QCOMPARE(QFileInfo(folder.filePath(u"tavixtopics.txt"_qs)).lastModified(), written);
+    QCOMPARE(folder.read(QStringLiteral("tavixtopics.txt")), catalogue);
+    QCOMPARE(folder.read(QStringLiteral("tavix.txt")), prefs);
+    QCOMPARE(QFileInfo(folder.filePath(QStringLiteral("tavixtopics.txt"))).lastModified(), written);
     // The instance lock of the ended process stays behind; the next start
     // takes it over, since its owner is gone.
     QCOMPARE(QDir(folder.dataPath()).entryList(QDir::Files),

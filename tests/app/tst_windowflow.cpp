@@ -1,11 +1,11 @@
 #include "WindowEdges.h"
 #include "WindowFixture.h"
 
-#include "app/MenuBars.h"
-#include "app/Quit.h"
 #include "info/AboutBox.h"
 #include "info/Help.h"
-#include "info/selfTest.h"
+#include "update/selfTest.h"
+#include "widgets/MenuBars.h"
+#include "widgets/Quit.h"
 
 using namespace tavix;
 
@@ -309,7 +309,6 @@ void tst_WindowFlow::menuCommandsReachTheirWindow()
     QVERIFY(menuItem(w2, "FilePrintInformation"));
     QVERIFY(dispatchMenuCommand(w2, "HelpShowHelp"));
     QCOMPARE(QPoint(Help::existing()->Left(), Help::existing()->Top()), QPoint(330, 320));
-    delete Help::existing();
 }
 
 QTEST_MAIN(tst_WindowFlow)

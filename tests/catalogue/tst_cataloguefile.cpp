@@ -1,5 +1,6 @@
 #include "catalogue/CatalogueFile.h"
 
+#include "FileChecks.h"
 #include "TestDataFolder.h"
 
 #include <QtTest>
@@ -26,14 +27,14 @@ void tst_CatalogueFile::roundTripKeepsOrderAndEmptyNames()
     topics.appendRow(QStringList{"Doctors", "Name", "Phone", "Address", ""});
     topics.appendRow(QStringList{"Medicines", "", "", "", ""});
     topics.appendRow(QStringList{"Contractors", "Trade", "", "Phone", "Zip"});
-    QCOMPARE(saveCatalogue(topics), QString());
+    VERIFY_DONE(saveCatalogue(topics));
 
-    QCOMPARE(folder.read(u"tavixtopics.txt"_qs),
+    QCOMPARE(folder.read(QStringLiteral("tavixtopics.txt")),
              QByteArray("Doctors\tName\tPhone\tAddress\t\t\n"
                         "Medicines\t\t\t\t\t\n"
                         "Contractors\tTrade\t\tPhone\tZip\t\n"));
 
-    const RowTable back = loadCatalogue();
+    const RowTable back = loadCatalogue().value;
     QCOMPARE(back.rowCount(), 3);
     for (int r = 0; r < 3; ++r)
         QCOMPARE(back.rowTexts(r), topics.rowTexts(r));
@@ -74,10 +75,10 @@ void tst_CatalogueFile::reading()
     QFETCH(QByteArray, file);
     QFETCH(QList<QStringList>, topics);
     TestDataFolder folder;
-    folder.write(u"tavixtopics.txt"_qs, file);
-    QString error;
-    const RowTable table = loadCatalogue(&error);
-    QVERIFY(error.isEmpty());
+    folder.write(QStringLiteral("tavixtopics.txt"), file);
+    const Loaded<RowTable> loaded = loadCatalogue();
+    VERIFY_DONE(loaded.result);
+    const RowTable &table = loaded.value;
     QList<QStringList> rows;
     for (int r = 0; r < table.rowCount(); ++r)
         rows.append(table.rowTexts(r));
@@ -87,24 +88,25 @@ void tst_CatalogueFile::reading()
 void tst_CatalogueFile::missingAndEmptyFiles()
 {
     TestDataFolder folder;
-    QString error = u"unset"_qs;
-    QCOMPARE(loadCatalogue(&error).rowCount(), 0);
-    QVERIFY(error.isEmpty());
-    QVERIFY(!folder.exists(u"tavixtopics.txt"_qs));
+    const Loaded<RowTable> missing = loadCatalogue();
+    QCOMPARE(missing.value.rowCount(), 0);
+    VERIFY_DONE(missing.result);
+    QVERIFY(!folder.exists(QStringLiteral("tavixtopics.txt")));
 
-    QCOMPARE(saveCatalogue(RowTable(CatalogueColumns)), QString());
-    QVERIFY(folder.exists(u"tavixtopics.txt"_qs));
-    QCOMPARE(folder.read(u"tavixtopics.txt"_qs), QByteArray());
-    QCOMPARE(loadCatalogue().rowCount(), 0);
+    VERIFY_DONE(saveCatalogue(RowTable(CatalogueColumns)));
+    QVERIFY(folder.exists(QStringLiteral("tavixtopics.txt")));
+    QCOMPARE(folder.read(QStringLiteral("tavixtopics.txt")), QByteArray());
+    QCOMPARE(loadCatalogue().value.rowCount(), 0);
 }
 
 void tst_CatalogueFile::unreadableCatalogueIsReported()
 {
     TestDataFolder folder;
-    QDir().mkpath(folder.filePath(u"tavixtopics.txt"_qs));
-    QString error;
-    QCOMPARE(loadCatalogue(&error).rowCount(), 0);
-    QVERIFY2(!error.isEmpty(), "a catalogue that exists but cannot be read must be reported");
+    QDir().mkpath(folder.filePath(QStringLiteral("tavixtopics.txt")));
+    const Loaded<RowTable> unreadable = loadCatalogue();
+    QCOMPARE(unreadable.value.rowCount(), 0);
+    QVERIFY2(!unreadable.result.ok() && !unreadable.result.error().isEmpty(),
+             "a catalogue that exists but cannot be read must be reported");
 }
 
 void tst_CatalogueFile::saveIntoBlockedFolderReports()
@@ -117,7 +119,7 @@ void tst_CatalogueFile::saveIntoBlockedFolderReports()
     blocker.close();
     RowTable topics(CatalogueColumns);
     topics.appendRow(QStringList{"Doctors"});
-    QVERIFY(!saveCatalogue(topics).isEmpty());
+    QVERIFY(!saveCatalogue(topics).ok());
     QCOMPARE(QFileInfo(folder.dataPath()).isFile(), true);
 }
 

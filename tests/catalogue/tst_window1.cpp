@@ -226,7 +226,7 @@ void tst_Window1::caseOnlyUpdateAsksNothingAndKeepsFile()
     QCOMPARE(w->focusWidget(), static_cast<QWidget *>(w->FocusHere));
     QCOMPARE(f.folder.read("Doctors.txt"), QByteArray("Dr A\t\t\t\t\n"));
     // The Topic still finds its rows under the old letter case.
-    QCOMPARE(loadRecords(QStringLiteral("DOCTORS")).rowCount(), 1);
+    QCOMPARE(loadRecords(QStringLiteral("DOCTORS")).value.rowCount(), 1);
 }
 
 void tst_Window1::renameMovesRecordFile_data()

@@ -1,10 +1,11 @@
 #include "info/AboutBox.h"
 
-#include "BuildInfo.h"
 #include "FakeSeams.h"
 #include "TestDataFolder.h"
 #include "catalogue/Window1.h"
+#include "core/BuildInfo.h"
 #include "prefs/prefModule.h"
+#include "widgets/MenuBars.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -58,6 +59,7 @@ private slots:
 
 void tst_AboutBox::cleanup()
 {
+    AboutBox::setTopicsWindowPosition(std::nullopt);
     for (QWidget *window : QApplication::topLevelWidgets())
         window->close();
     QTRY_VERIFY(!AboutBox::existing());
@@ -182,7 +184,7 @@ void tst_AboutBox::ownPlacement_data()
     QTest::addColumn<int>("window1Left");
     QTest::addColumn<int>("window2Top");
     QTest::addColumn<int>("window2Left");
-    QTest::addColumn<bool>("topicsOpen"); // live at top 300, left 400
+    QTest::addColumn<bool>("topicsOpen"); // standing at top 300, left 400
     QTest::addColumn<int>("screen");
     QTest::addColumn<int>("top");
     QTest::addColumn<int>("left");
@@ -221,7 +223,7 @@ void tst_AboutBox::ownPlacement()
     FakeSeams fakes;
     fakes.screenHeight = screen;
     if (topicsOpen)
-        QVERIFY(openTopicsWindowAt(300, 400));
+        AboutBox::setTopicsWindowPosition(QPoint(400, 300));
     storePositions(window1Top, window1Left, window2Top, window2Left);
 
     AboutBox box;
@@ -269,7 +271,9 @@ void tst_AboutBox::aboutCommand()
     }
     fakes.screenHeight = screen;
 
-    QVERIFY2(showAboutBox(), "the command reports itself handled");
+    // Through the Topics window's own menu, which hands over where it stands.
+    QVERIFY2(dispatchMenuCommand(Window1::existing(), QStringLiteral("HelpAboutBox")),
+             "the command reports itself handled");
     AboutBox *box = AboutBox::existing();
     QVERIFY(box);
     QVERIFY(box->isVisible());
@@ -287,9 +291,9 @@ void tst_AboutBox::aboutCommandTwiceKeepsOneBox()
 {
     TestDataFolder folder;
     FakeSeams fakes;
-    QVERIFY(showAboutBox());
+    QVERIFY(showAboutBox(100, 50));
     AboutBox *first = AboutBox::existing();
-    QVERIFY(showAboutBox());
+    QVERIFY(showAboutBox(100, 50));
     QCOMPARE(AboutBox::existing(), first);
     int boxes = 0;
     for (const QWidget *window : QApplication::topLevelWidgets())

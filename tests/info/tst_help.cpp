@@ -1,6 +1,6 @@
 #include "info/Help.h"
 
-#include "app/MenuBars.h"
+#include "widgets/MenuBars.h"
 
 #include "FakeSeams.h"
 #include "TestDataFolder.h"
@@ -233,6 +233,8 @@ void tst_Help::reopeningShowsTheBuiltInText()
     QCOMPARE(help->TextArea1->toPlainText(), "my own notes");
 
     waitUntilHelpIsGone();
+    if (QTest::currentTestFailed())
+        return;
     help = Help::instance();
     QCOMPARE(help->TextArea1->toPlainText(), builtIn);
     QCOMPARE(actualEmphasis(help->TextArea1->document()), emphasis);

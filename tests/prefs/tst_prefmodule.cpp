@@ -1,5 +1,6 @@
 #include "prefs/prefModule.h"
 
+#include "FileChecks.h"
 #include "TestDataFolder.h"
 
 #include <QtTest>
@@ -13,13 +14,6 @@ QList<int> globals()
     return {Window1Top, Window1Left, Window1Width, Window1Height,
             Window2Top, Window2Left, Window2Width, Window2Height};
 }
-
-void resetModule()
-{
-    gDirectives = {directiveClass{}};
-    Window1Top = Window1Left = Window1Width = Window1Height = 0;
-    Window2Top = Window2Left = Window2Width = Window2Height = 0;
-}
 } // namespace
 
 class tst_PrefModule : public QObject
@@ -27,7 +21,7 @@ class tst_PrefModule : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { resetModule(); }
+    void init() { prefModule::reset(); }
     void loading_data();
     void loading();
     void defaultsOnlyWithoutFile();
@@ -35,8 +29,6 @@ private slots:
     void extractDirectivesWithoutFile();
     void savedShape();
     void saveReplacesCommentsAndKeepsOldFileOnFailure();
-    void values_data();
-    void values();
 };
 
 void tst_PrefModule::loading_data()
@@ -83,7 +75,7 @@ void tst_PrefModule::loading()
     QFETCH(QByteArray, file);
     QFETCH(QList<int>, values);
     TestDataFolder folder;
-    folder.write(u"tavix.txt"_qs, file);
+    folder.write(QStringLiteral("tavix.txt"), file);
     loadPrefs();
     QCOMPARE(globals(), values);
 }
@@ -94,8 +86,9 @@ void tst_PrefModule::defaultsOnlyWithoutFile()
     loadPrefs();
     QCOMPARE(globals(), (QList<int>{150, 150, 600, 280, 150, 150, 800, 400}));
 
-    resetModule();
-    QDir().mkpath(folder.filePath(u"tavix.txt"_qs)); // a folder cannot be read as a file
+    prefModule::reset();
+    QDir().mkpath(
+        folder.filePath(QStringLiteral("tavix.txt"))); // a folder cannot be read as a file
     loadPrefs();
     QCOMPARE(globals(), (QList<int>{150, 150, 600, 280, 150, 150, 800, 400}));
 }
@@ -103,23 +96,24 @@ void tst_PrefModule::defaultsOnlyWithoutFile()
 void tst_PrefModule::directivesKeepSlotZeroAndFileOrder()
 {
     TestDataFolder folder;
-    folder.write(u"tavix.txt"_qs, "'c\n#Window1Position 1, 2 ,3\n# x y\n#Other  two blanks\n");
-    QVERIFY(extractDirectives(folder.filePath(u"tavix.txt"_qs)));
+    folder.write(QStringLiteral("tavix.txt"),
+                 "'c\n#Window1Position 1, 2 ,3\n# x y\n#Other  two blanks\n");
+    QVERIFY(extractDirectives(folder.filePath(QStringLiteral("tavix.txt"))));
     QCOMPARE(gDirectives.size(), 4);
     QCOMPARE(gDirectives[0].name, QString());
-    QCOMPARE(gDirectives[1].name, u"window1position"_qs);
-    QCOMPARE(gDirectives[1].text, u"1, 2 ,3"_qs);
+    QCOMPARE(gDirectives[1].name, QStringLiteral("window1position"));
+    QCOMPARE(gDirectives[1].text, QStringLiteral("1, 2 ,3"));
     QCOMPARE(gDirectives[2].name, QString());
-    QCOMPARE(gDirectives[2].text, u"x y"_qs);
-    QCOMPARE(gDirectives[3].name, u"other"_qs);
-    QCOMPARE(gDirectives[3].text, u" two blanks"_qs);
+    QCOMPARE(gDirectives[2].text, QStringLiteral("x y"));
+    QCOMPARE(gDirectives[3].name, QStringLiteral("other"));
+    QCOMPARE(gDirectives[3].text, QStringLiteral(" two blanks"));
 }
 
 void tst_PrefModule::extractDirectivesWithoutFile()
 {
     TestDataFolder folder;
     QVERIFY(!extractDirectives(QString()));
-    QVERIFY(!extractDirectives(folder.filePath(u"missing.txt"_qs)));
+    QVERIFY(!extractDirectives(folder.filePath(QStringLiteral("missing.txt"))));
     QCOMPARE(gDirectives.size(), 1);
 }
 
@@ -127,16 +121,16 @@ void tst_PrefModule::savedShape()
 {
     TestDataFolder folder;
     loadPrefs();
-    QCOMPARE(savePrefs(QRect(100, 120, 800, 400)), QString());
-    QCOMPARE(folder.read(u"tavix.txt"_qs),
+    VERIFY_DONE(savePrefs(QRect(100, 120, 800, 400)));
+    QCOMPARE(folder.read(QStringLiteral("tavix.txt")),
              QByteArray("#Window1Position 150,150,600,280\n#Window2Position 120,100,800,400\n"));
 
     Window1Top = -20;
-    QCOMPARE(savePrefs(QRect(-5, 7, 800, 256)), QString());
-    QCOMPARE(folder.read(u"tavix.txt"_qs),
+    VERIFY_DONE(savePrefs(QRect(-5, 7, 800, 256)));
+    QCOMPARE(folder.read(QStringLiteral("tavix.txt")),
              QByteArray("#Window1Position -20,150,600,280\n#Window2Position 7,-5,800,256\n"));
 
-    resetModule();
+    prefModule::reset();
     loadPrefs();
     QCOMPARE(globals(), (QList<int>{-20, 150, 600, 280, 7, -5, 800, 256}));
 }
@@ -144,42 +138,19 @@ void tst_PrefModule::savedShape()
 void tst_PrefModule::saveReplacesCommentsAndKeepsOldFileOnFailure()
 {
     TestDataFolder folder;
-    folder.write(u"tavix.txt"_qs, "' mine\n#Window1Position 1,2,3,4\n#Extra 1\n");
+    folder.write(QStringLiteral("tavix.txt"), "' mine\n#Window1Position 1,2,3,4\n#Extra 1\n");
     loadPrefs();
-    QCOMPARE(savePrefs(QRect(0, 0, 800, 256)), QString());
-    QCOMPARE(folder.read(u"tavix.txt"_qs),
+    VERIFY_DONE(savePrefs(QRect(0, 0, 800, 256)));
+    QCOMPARE(folder.read(QStringLiteral("tavix.txt")),
              QByteArray("#Window1Position 1,2,3,4\n#Window2Position 0,0,800,256\n"));
 
     // A folder in the file's place: the save fails and says so.
-    const QByteArray before = folder.read(u"tavix.txt"_qs);
-    QFile::remove(folder.filePath(u"tavix.txt"_qs));
-    QDir().mkpath(folder.filePath(u"tavix.txt"_qs));
-    QVERIFY(!savePrefs(QRect(0, 0, 800, 256)).isEmpty());
-    QVERIFY(QFileInfo(folder.filePath(u"tavix.txt"_qs)).isDir());
+    const QByteArray before = folder.read(QStringLiteral("tavix.txt"));
+    QFile::remove(folder.filePath(QStringLiteral("tavix.txt")));
+    QDir().mkpath(folder.filePath(QStringLiteral("tavix.txt")));
+    QVERIFY(!savePrefs(QRect(0, 0, 800, 256)).ok());
+    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("tavix.txt"))).isDir());
     Q_UNUSED(before);
-}
-
-void tst_PrefModule::values_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("value");
-
-    QTest::newRow("plain") << u"150"_qs << 150;
-    QTest::newRow("negative") << u"-12"_qs << -12;
-    QTest::newRow("leading blank") << u" 7"_qs << 7;
-    QTest::newRow("trailing text") << u"42px"_qs << 42;
-    QTest::newRow("fraction cut") << u"12.9"_qs << 12;
-    QTest::newRow("no number") << u"abc"_qs << 0;
-    QTest::newRow("empty") << QString() << 0;
-    QTest::newRow("too large") << u"99999999999999"_qs << 2147483647;
-    QTest::newRow("too small") << u"-99999999999999"_qs << -2147483647 - 1;
-}
-
-void tst_PrefModule::values()
-{
-    QFETCH(QString, text);
-    QFETCH(int, value);
-    QCOMPARE(valueOf(text), value);
 }
 
 QTEST_GUILESS_MAIN(tst_PrefModule)

@@ -1,4 +1,4 @@
-#include "app/RowTable.h"
+#include "core/RowTable.h"
 #include "printing/Printing.h"
 
 #include "FakeSeams.h"

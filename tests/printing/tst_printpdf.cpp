@@ -1,4 +1,4 @@
-#include "app/RowTable.h"
+#include "core/RowTable.h"
 #include "printing/PrintLayout.h"
 #include "printing/PrinterDialog.h"
 #include "printing/PrinterSurface.h"

@@ -1,5 +1,6 @@
 #include "records/RecordFile.h"
 
+#include "FileChecks.h"
 #include "TestDataFolder.h"
 
 #include <QtTest>
@@ -31,19 +32,19 @@ void tst_RecordFile::roundTripAndShape()
     rows.appendRow(QStringList{"Dr. Who", "555-1234", "Long free text about the doctor", "x"});
     rows.appendRow(QStringList{"", "", "", ""});
     rows.appendRow(QStringList{"Dr. Who", "dup", "", ""});
-    QCOMPARE(saveRecords(u"Doctors"_qs, rows), QString());
-    QCOMPARE(folder.read(u"Doctors.txt"_qs),
+    VERIFY_DONE(saveRecords(QStringLiteral("Doctors"), rows));
+    QCOMPARE(folder.read(QStringLiteral("Doctors.txt")),
              QByteArray("Dr. Who\t555-1234\tLong free text about the doctor\tx\t\n"
                         "\t\t\t\t\n"
                         "Dr. Who\tdup\t\t\t\n"));
-    const RowTable back = loadRecords(u"Doctors"_qs);
+    const RowTable back = loadRecords(QStringLiteral("Doctors")).value;
     QCOMPARE(back.rowCount(), 3);
     for (int r = 0; r < 3; ++r)
         QCOMPARE(back.rowTexts(r), rows.rowTexts(r));
 
-    QCOMPARE(saveRecords(u"Doctors"_qs, RowTable(RecordColumns)), QString());
-    QCOMPARE(folder.read(u"Doctors.txt"_qs), QByteArray());
-    QVERIFY(folder.exists(u"Doctors.txt"_qs));
+    VERIFY_DONE(saveRecords(QStringLiteral("Doctors"), RowTable(RecordColumns)));
+    QCOMPARE(folder.read(QStringLiteral("Doctors.txt")), QByteArray());
+    QVERIFY(folder.exists(QStringLiteral("Doctors.txt")));
 }
 
 void tst_RecordFile::reading_data()
@@ -67,8 +68,8 @@ void tst_RecordFile::reading()
     QFETCH(QByteArray, file);
     QFETCH(QList<QStringList>, rows);
     TestDataFolder folder;
-    folder.write(u"Topic.txt"_qs, file);
-    const RowTable table = loadRecords(u"Topic"_qs);
+    folder.write(QStringLiteral("Topic.txt"), file);
+    const RowTable table = loadRecords(QStringLiteral("Topic")).value;
     QList<QStringList> seen;
     for (int r = 0; r < table.rowCount(); ++r)
         seen.append(table.rowTexts(r));
@@ -78,10 +79,10 @@ void tst_RecordFile::reading()
 void tst_RecordFile::neverSavedTopic()
 {
     TestDataFolder folder;
-    QString error = u"unset"_qs;
-    QCOMPARE(loadRecords(u"New"_qs, &error).rowCount(), 0);
-    QVERIFY(error.isEmpty());
-    QVERIFY(!folder.exists(u"New.txt"_qs));
+    const Loaded<RowTable> loaded = loadRecords(QStringLiteral("New"));
+    QCOMPARE(loaded.value.rowCount(), 0);
+    VERIFY_DONE(loaded.result);
+    QVERIFY(!folder.exists(QStringLiteral("New.txt")));
 }
 
 void tst_RecordFile::unusableNames_data()
@@ -89,25 +90,25 @@ void tst_RecordFile::unusableNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("usable");
 
-    QTest::newRow("plain") << u"Doctors"_qs << true;
-    QTest::newRow("blanks") << u"   "_qs << true;
-    QTest::newRow("trailing blank") << u"Doctors "_qs << true;
-    QTest::newRow("dots inside") << u"a.b"_qs << true;
-    QTest::newRow("non-ASCII") << u"Ärzte"_qs << true;
-    QTest::newRow("tavix.txt name") << u"tavix.txt"_qs << true;
+    QTest::newRow("plain") << QStringLiteral("Doctors") << true;
+    QTest::newRow("blanks") << QStringLiteral("   ") << true;
+    QTest::newRow("trailing blank") << QStringLiteral("Doctors ") << true;
+    QTest::newRow("dots inside") << QStringLiteral("a.b") << true;
+    QTest::newRow("non-ASCII") << QStringLiteral("Ärzte") << true;
+    QTest::newRow("tavix.txt name") << QStringLiteral("tavix.txt") << true;
     QTest::newRow("empty") << QString() << false;
-    QTest::newRow("slash") << u"a/b"_qs << false;
-    QTest::newRow("parent path") << u"../x"_qs << false;
-    QTest::newRow("backslash") << u"a\\b"_qs << false;
-    QTest::newRow("dot") << u"."_qs << false;
-    QTest::newRow("dot dot") << u".."_qs << false;
-    QTest::newRow("catalogue") << u"tavixtopics"_qs << false;
-    QTest::newRow("catalogue in capitals") << u"TAVIXTOPICS"_qs << false;
-    QTest::newRow("preferences") << u"Tavix"_qs << false;
-    QTest::newRow("tab") << u"a\tb"_qs << false;
-    QTest::newRow("line feed") << u"a\nb"_qs << false;
-    QTest::newRow("nul") << QString(u"a\0b"_qs) << false;
-    QTest::newRow("delete char") << u"a\x7f"_qs << false;
+    QTest::newRow("slash") << QStringLiteral("a/b") << false;
+    QTest::newRow("parent path") << QStringLiteral("../x") << false;
+    QTest::newRow("backslash") << QStringLiteral("a\\b") << false;
+    QTest::newRow("dot") << QStringLiteral(".") << false;
+    QTest::newRow("dot dot") << QStringLiteral("..") << false;
+    QTest::newRow("catalogue") << QStringLiteral("tavixtopics") << false;
+    QTest::newRow("catalogue in capitals") << QStringLiteral("TAVIXTOPICS") << false;
+    QTest::newRow("preferences") << QStringLiteral("Tavix") << false;
+    QTest::newRow("tab") << QStringLiteral("a\tb") << false;
+    QTest::newRow("line feed") << QStringLiteral("a\nb") << false;
+    QTest::newRow("nul") << QString(QStringLiteral("a\0b")) << false;
+    QTest::newRow("delete char") << QStringLiteral("a\x7f") << false;
 }
 
 void tst_RecordFile::unusableNames()
@@ -121,69 +122,71 @@ void tst_RecordFile::unusableNames()
 void tst_RecordFile::unusableNameTouchesNoFile()
 {
     TestDataFolder folder;
-    folder.write(u"tavixtopics.txt"_qs, "Doctors\t\t\t\t\t\n");
-    folder.write(u"tavix.txt"_qs, "#Window1Position 1,2,3,4\n");
+    folder.write(QStringLiteral("tavixtopics.txt"), "Doctors\t\t\t\t\t\n");
+    folder.write(QStringLiteral("tavix.txt"), "#Window1Position 1,2,3,4\n");
     RowTable rows(RecordColumns);
     rows.appendRow(QStringList{"evil"});
-    for (const QString &name : {u"tavixtopics"_qs, u"TAVIX"_qs, u"../escape"_qs, QString()}) {
-        QCOMPARE(saveRecords(name, rows), QString());
-        QCOMPARE(loadRecords(name).rowCount(), 0);
+    for (const QString &name : {QStringLiteral("tavixtopics"), QStringLiteral("TAVIX"),
+                                QStringLiteral("../escape"), QString()}) {
+        VERIFY_DONE(saveRecords(name, rows));
+        QCOMPARE(loadRecords(name).value.rowCount(), 0);
     }
-    QCOMPARE(folder.read(u"tavixtopics.txt"_qs), QByteArray("Doctors\t\t\t\t\t\n"));
-    QCOMPARE(folder.read(u"tavix.txt"_qs), QByteArray("#Window1Position 1,2,3,4\n"));
+    QCOMPARE(folder.read(QStringLiteral("tavixtopics.txt")), QByteArray("Doctors\t\t\t\t\t\n"));
+    QCOMPARE(folder.read(QStringLiteral("tavix.txt")), QByteArray("#Window1Position 1,2,3,4\n"));
     QVERIFY(!QFile::exists(folder.configPath() + QStringLiteral("/escape.txt")));
-    QVERIFY(!folder.exists(u".txt"_qs));
+    QVERIFY(!folder.exists(QStringLiteral(".txt")));
 }
 
 void tst_RecordFile::caseOnlyRenameStillFindsRows()
 {
     TestDataFolder folder;
-    folder.write(u"Doctors.txt"_qs, "Dr A\t\t\t\t\n");
-    folder.write(u"Doctors2.txt"_qs, "other\t\t\t\t\n");
-    const RowTable rows = loadRecords(u"DOCTORS"_qs);
+    folder.write(QStringLiteral("Doctors.txt"), "Dr A\t\t\t\t\n");
+    folder.write(QStringLiteral("Doctors2.txt"), "other\t\t\t\t\n");
+    const RowTable rows = loadRecords(QStringLiteral("DOCTORS")).value;
     QCOMPARE(rows.rowCount(), 1);
-    QCOMPARE(rows.cellText(0, 0), u"Dr A"_qs);
+    QCOMPARE(rows.cellText(0, 0), QStringLiteral("Dr A"));
 
     RowTable more = rows;
     more.appendRow(QStringList{"Dr B"});
-    QCOMPARE(saveRecords(u"DOCTORS"_qs, more), QString());
-    QCOMPARE(folder.read(u"Doctors.txt"_qs), QByteArray("Dr A\t\t\t\t\nDr B\t\t\t\t\n"));
-    QVERIFY(!folder.exists(u"DOCTORS.txt"_qs));
-    QCOMPARE(folder.read(u"Doctors2.txt"_qs), QByteArray("other\t\t\t\t\n"));
+    VERIFY_DONE(saveRecords(QStringLiteral("DOCTORS"), more));
+    QCOMPARE(folder.read(QStringLiteral("Doctors.txt")),
+             QByteArray("Dr A\t\t\t\t\nDr B\t\t\t\t\n"));
+    QVERIFY(!folder.exists(QStringLiteral("DOCTORS.txt")));
+    QCOMPARE(folder.read(QStringLiteral("Doctors2.txt")), QByteArray("other\t\t\t\t\n"));
 }
 
 void tst_RecordFile::renameMovesContent()
 {
     TestDataFolder folder;
-    folder.write(u"Doctors.txt"_qs, "Dr A\t1\t2\t3\t\n");
-    QCOMPARE(renameRecordFile(u"Doctors"_qs, u"Physicians"_qs), QString());
-    QVERIFY(!folder.exists(u"Doctors.txt"_qs));
-    QCOMPARE(folder.read(u"Physicians.txt"_qs), QByteArray("Dr A\t1\t2\t3\t\n"));
+    folder.write(QStringLiteral("Doctors.txt"), "Dr A\t1\t2\t3\t\n");
+    VERIFY_DONE(renameRecordFile(QStringLiteral("Doctors"), QStringLiteral("Physicians")));
+    QVERIFY(!folder.exists(QStringLiteral("Doctors.txt")));
+    QCOMPARE(folder.read(QStringLiteral("Physicians.txt")), QByteArray("Dr A\t1\t2\t3\t\n"));
 
     // A Topic that was never opened has no file: nothing is created.
-    QCOMPARE(renameRecordFile(u"Never"_qs, u"Opened"_qs), QString());
-    QVERIFY(!folder.exists(u"Opened.txt"_qs));
+    VERIFY_DONE(renameRecordFile(QStringLiteral("Never"), QStringLiteral("Opened")));
+    QVERIFY(!folder.exists(QStringLiteral("Opened.txt")));
 }
 
 void tst_RecordFile::renameOverExistingFileKeepsRows()
 {
     TestDataFolder folder;
-    folder.write(u"Doctors.txt"_qs, "mine\t\t\t\t\n");
-    folder.write(u"Physicians.txt"_qs, "stale\t\t\t\t\n");
-    QCOMPARE(renameRecordFile(u"Doctors"_qs, u"Physicians"_qs), QString());
-    QCOMPARE(folder.read(u"Physicians.txt"_qs), QByteArray("mine\t\t\t\t\n"));
-    QVERIFY(!folder.exists(u"Doctors.txt"_qs));
+    folder.write(QStringLiteral("Doctors.txt"), "mine\t\t\t\t\n");
+    folder.write(QStringLiteral("Physicians.txt"), "stale\t\t\t\t\n");
+    VERIFY_DONE(renameRecordFile(QStringLiteral("Doctors"), QStringLiteral("Physicians")));
+    QCOMPARE(folder.read(QStringLiteral("Physicians.txt")), QByteArray("mine\t\t\t\t\n"));
+    QVERIFY(!folder.exists(QStringLiteral("Doctors.txt")));
 }
 
 void tst_RecordFile::deleteRemovesOnlyThatFile()
 {
     TestDataFolder folder;
-    folder.write(u"Doctors.txt"_qs, "a\t\t\t\t\n");
-    folder.write(u"Medicines.txt"_qs, "b\t\t\t\t\n");
-    QCOMPARE(deleteRecordFile(u"doctors"_qs), QString());
-    QVERIFY(!folder.exists(u"Doctors.txt"_qs));
-    QVERIFY(folder.exists(u"Medicines.txt"_qs));
-    QCOMPARE(deleteRecordFile(u"Nothing"_qs), QString());
+    folder.write(QStringLiteral("Doctors.txt"), "a\t\t\t\t\n");
+    folder.write(QStringLiteral("Medicines.txt"), "b\t\t\t\t\n");
+    VERIFY_DONE(deleteRecordFile(QStringLiteral("doctors")));
+    QVERIFY(!folder.exists(QStringLiteral("Doctors.txt")));
+    QVERIFY(folder.exists(QStringLiteral("Medicines.txt")));
+    VERIFY_DONE(deleteRecordFile(QStringLiteral("Nothing")));
 }
 
 QTEST_GUILESS_MAIN(tst_RecordFile)

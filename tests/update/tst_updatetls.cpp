@@ -1,8 +1,8 @@
 #include "update/updateWindow.h"
 
-#include "BuildInfo.h"
 #include "FakeSeams.h"
 #include "TestDataFolder.h"
+#include "core/BuildInfo.h"
 #include "update/LocalHttpServer.h"
 
 #include <QNetworkReply>

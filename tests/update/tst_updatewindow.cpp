@@ -1,12 +1,12 @@
 #include "update/updateWindow.h"
 
-#include "BuildInfo.h"
 #include "FakeSeams.h"
 #include "TestDataFolder.h"
 #include "catalogue/Window1.h"
-#include "info/selfTest.h"
+#include "core/BuildInfo.h"
 #include "update/LocalHttpServer.h"
 #include "update/UpgradeQuestion.h"
+#include "update/selfTest.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

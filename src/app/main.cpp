@@ -1,0 +1,44 @@
+#include "app/App.h"
+#include "app/FirstPaint.h"
+#include "app/QuitSignals.h"
+#include "app/StartupProbe.h"
+#include "core/InstanceLock.h"
+#include "widgets/Seams.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QTimer>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    tavix::installStartupProbe();
+    QApplication::setApplicationName(QStringLiteral("Tavix"));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.tavix"));
+    // Decoding the icon's eight pictures takes about a tenth of the start-up:
+    // the window shows first, the icon follows.
+    tavix::afterFirstPaint([] {
+        QIcon icon;
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            icon.addFile(QStringLiteral(":/icons/tavix-%1.png").arg(size));
+        QApplication::setWindowIcon(icon);
+    });
+
+    // Two copies on one data folder would overwrite each other's saves. When
+    // the lock cannot be made at all (no usable data folder), the windows say
+    // what they cannot read or save.
+    tavix::InstanceLock lock;
+    if (lock.acquire() == tavix::InstanceLock::HeldElsewhere) {
+        tavix::seams::messageBoxes().message(tavix::InstanceLock::alreadyRunningText());
+        return 1;
+    }
+    if (const QString error = tavix::QuitSignals::install(); !error.isEmpty()) {
+        // Every other way of ending still saves, so the program runs on; only
+        // an ending by the system would now skip the saves.
+        qWarning().noquote() << "Tavix cannot save when the system ends it:" << error;
+    }
+
+    tavix::App app;
+    QTimer::singleShot(0, &app, &tavix::App::Event_Open);
+    return QApplication::exec();
+}

@@ -1,0 +1,645 @@
+#include "core/RowTable.h"
+
+#include "core/TextFile.h"
+#include "core/Utf8.h"
+
+#include <QCollator>
+#include <QIODevice>
+#include <QLocale>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace tavix {
+
+namespace {
+
+// Calls fn(index, character) for every TAB, LF and CR in data[begin, end), in
+// order. Sixteen bytes or eight UTF-16 units are looked at in one step. For
+// bytes, checks on the way that they are well-formed UTF-8 and returns false,
+// having stopped, when they are not; every byte before a separator handed to
+// fn has been checked.
+template <typename Char, typename Fn>
+[[nodiscard]] bool forEachSeparator(const Char *data, qsizetype begin, qsizetype end, Fn fn)
+{
+    constexpr bool Bytes = sizeof(Char) == 1;
+    const auto *bytes = reinterpret_cast<const uchar *>(data);
+    qsizetype checked = begin; // the bytes before this are well-formed UTF-8
+    // Checks the sequence that starts at j, unless it lies inside one checked already.
+    const auto check = [&](qsizetype j) {
+        if (j < checked)
+            return true;
+        const qsizetype length = utf8SequenceLength(bytes, j, end);
+        checked = j + length;
+        return length != 0;
+    };
+    qsizetype i = begin;
+#ifdef __SSE2__
+    constexpr qsizetype Step = 16 / sizeof(Char);
+    const auto same = [](__m128i a, __m128i b) {
+        if constexpr (Bytes)
+            return _mm_cmpeq_epi8(a, b);
+        else
+            return _mm_cmpeq_epi16(a, b);
+    };
+    const auto splat = [](char c) {
+        if constexpr (Bytes)
+            return _mm_set1_epi8(c);
+        else
+            return _mm_set1_epi16(short(c));
+    };
+    const __m128i tab = splat('\t');
+    const __m128i lf = splat('\n');
+    const __m128i cr = splat('\r');
+    for (; i + Step <= end; i += Step) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        if constexpr (Bytes) {
+            // Only the bytes of 0x80 and more need a look.
+            for (auto high = unsigned(_mm_movemask_epi8(v)); high; high &= high - 1) {
+                if (!check(i + __builtin_ctz(high)))
+                    return false;
+            }
+        }
+        auto mask = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(same(v, tab), same(v, lf)), same(v, cr))));
+        if constexpr (!Bytes)
+            mask &= 0x5555u; // one bit per UTF-16 unit
+        while (mask) {
+            const qsizetype at = i + qsizetype(unsigned(__builtin_ctz(mask)) / sizeof(Char));
+            fn(at, data[at]);
+            mask &= mask - 1;
+            if constexpr (!Bytes)
+                mask &= 0x5555u;
+        }
+    }
+#endif
+    if constexpr (Bytes) {
+        for (qsizetype j = i; j < end; ++j) {
+            if (bytes[j] >= 0x80 && !check(j))
+                return false;
+        }
+    }
+    for (; i < end; ++i) {
+        const Char c = data[i];
+        if (c == Char('\t') || c == Char('\n') || c == Char('\r'))
+            fn(i, c);
+    }
+    return true;
+}
+
+// A TAB, CR or LF would shift the fields or split the row in the file.
+bool breaksRow(QChar ch)
+{
+    return ch == u'\t' || ch == u'\r' || ch == u'\n';
+}
+
+// The hint of a name: its first two characters case folded, squeezed into
+// 15 bits, with the top bit set; 0 when one of them lies outside the Basic
+// Multilingual Plane. Names that Qt calls equal ignoring case fold to the same
+// characters, so different hints mean different names. UTF-8 text must be
+// well-formed.
+template <typename Char>
+Q_NEVER_INLINE quint16 foldedHintBeyondAscii(const Char *text, qsizetype length)
+{
+    char16_t folded[2] = {0, 0};
+    qsizetype i = 0;
+    for (char16_t &unit : folded) {
+        if (i == length)
+            break;
+        char32_t c = std::make_unsigned_t<Char>(text[i++]);
+        if constexpr (sizeof(Char) == 1) {
+            if (c >= 0xF0)
+                return 0;
+            if (c >= 0xE0) {
+                c = (c & 0x0F) << 12 | (uchar(text[i]) & 0x3F) << 6 | (uchar(text[i + 1]) & 0x3F);
+                i += 2;
+            } else if (c >= 0xC0) {
+                c = (c & 0x1F) << 6 | (uchar(text[i]) & 0x3F);
+                i += 1;
+            }
+        }
+        if (QChar::isSurrogate(c))
+            return 0;
+        unit = QChar::toCaseFolded(char16_t(c));
+    }
+    return quint16(0x8000 | ((folded[0] * 131u + folded[1]) & 0x7FFF));
+}
+
+template <typename Char> inline quint16 foldedHint(const Char *text, qsizetype length)
+{
+    using Unit = std::make_unsigned_t<Char>;
+    const unsigned first = length > 0 ? Unit(text[0]) : 0;
+    const unsigned second = length > 1 ? Unit(text[1]) : 0;
+    if (Q_UNLIKELY(first >= 0x80 || second >= 0x80))
+        return foldedHintBeyondAscii(text, length);
+    // ASCII folds A to Z alone, as QChar::toCaseFolded() does.
+    const auto fold = [](unsigned c) { return c - 'A' < 26u ? c | 0x20u : c; };
+    return quint16(0x8000 | ((fold(first) * 131u + fold(second)) & 0x7FFF));
+}
+
+} // namespace
+
+RowTable::RowTable(int columnCount) : m_columnCount(columnCount) {}
+
+template <typename Char>
+bool RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf16, bool *verbatim)
+{
+    // Whether the text reads exactly as it would be written again.
+    bool asWritten = true;
+    // Room for cells of 16 characters on average, and rows of 64; more grows.
+    m_cells.reserve(m_cells.size() + size_t((end - begin) / 16 + m_columnCount));
+    m_nameHints.reserve(m_nameHints.size() + size_t((end - begin) / 64 + 1));
+    const int columns = m_columnCount;
+    qsizetype lineStart = begin;
+    qsizetype fieldStart = begin;
+    qsizetype lastCr = -2;
+    int column = 0;
+    const auto field = [&](qsizetype fieldEnd) __attribute__((always_inline))
+    {
+        if (column == 0)
+            m_nameHints.push_back(foldedHint(data + fieldStart, fieldEnd - fieldStart));
+        m_cells.push_back({quint64(fieldStart), utf16, fieldEnd - fieldStart});
+        ++column;
+    };
+    const auto endLine = [&](qsizetype lineEnd) {
+        // Empty lines make no row.
+        if (lineEnd > lineStart) {
+            if (column < columns)
+                field(lineEnd);
+            for (; column < columns; ++column)
+                m_cells.push_back(EmptySpan);
+        }
+        column = 0;
+        lineStart = fieldStart = lineEnd + 1;
+    };
+    const auto separator = [&](qsizetype i, Char c) __attribute__((always_inline))
+    {
+        if (c == Char('\t')) {
+            if (column < columns)
+                field(i);
+            else
+                asWritten = false; // a field too many
+            fieldStart = i + 1;
+        } else if (c == Char('\n') && lastCr == i - 1) {
+            // The LF of a CR LF: the CR has ended the line.
+            lineStart = fieldStart = i + 1;
+        } else {
+            // As written, a line ends with LF right after the TAB of its last cell.
+            if (c == Char('\r') || column < columns || fieldStart != i)
+                asWritten = false;
+            if (c == Char('\r'))
+                lastCr = i;
+            endLine(i);
+        }
+    };
+    if (!forEachSeparator(data, begin, end, separator))
+        return false;
+    if (end > lineStart) {
+        asWritten = false; // no line end after the last line
+        endLine(end);
+    }
+    if (verbatim)
+        *verbatim = asWritten;
+    return true;
+}
+
+RowTable RowTable::fromTabText(QString text, int columnCount)
+{
+    RowTable table(columnCount);
+    table.m_utf16 = std::move(text);
+    // Only bytes are checked for well-formed UTF-8: text is never refused.
+    [[maybe_unused]] const bool whole =
+        table.split(reinterpret_cast<const char16_t *>(table.m_utf16.constData()), 0,
+                    table.m_utf16.size(), true);
+    Q_ASSERT(whole);
+    return table;
+}
+
+RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
+{
+    // Like decodeText(), exactly one leading byte-order mark is skipped: a
+    // second one is the first character of the first cell.
+    const qsizetype begin = QByteArrayView(bytes).startsWith(Utf8Bom) ? 3 : 0;
+    RowTable table(columnCount);
+    table.m_utf8 = std::move(bytes);
+    bool verbatim = false;
+    if (!table.split(table.m_utf8.constData(), begin, table.m_utf8.size(), false, &verbatim))
+        return fromTabText(decodeText(table.m_utf8), columnCount);
+    if (verbatim)
+        table.m_verbatimFrom = begin;
+    return table;
+}
+
+template <typename Sink> void RowTable::forEachPiece(Sink sink) const
+{
+    if (m_verbatimFrom >= 0) {
+        if (m_utf8.size() > m_verbatimFrom)
+            sink(m_utf8.constData() + m_verbatimFrom, m_utf8.size() - m_verbatimFrom);
+        return;
+    }
+    // Bytes of the loaded file that already read as the output, cells with
+    // their TABs and rows with their LF, go out as one piece: an unchanged
+    // file written the way the program writes is one piece in all.
+    const char *const file = m_utf8.constData();
+    const qsizetype fileSize = m_utf8.size();
+    qsizetype runStart = 0;
+    qsizetype runEnd = 0;
+    const auto flush = [&] {
+        if (runEnd > runStart)
+            sink(file + runStart, runEnd - runStart);
+        runStart = runEnd = 0;
+    };
+    const auto separator = [&](char c) {
+        if (runEnd > runStart && runEnd < fileSize && file[runEnd] == c) {
+            ++runEnd;
+        } else {
+            flush();
+            sink(c == '\t' ? "\t" : "\n", 1);
+        }
+    };
+    char encoded[3 * 256];
+    auto span = m_cells.cbegin();
+    const int rows = rowCount();
+    // Rows that were reordered lie all over the file: their bytes are asked
+    // for well ahead, so the memory fetches overlap.
+    constexpr int Ahead = 16;
+    for (int r = 0; r < rows; ++r) {
+        if (r + Ahead < rows) {
+            const Span ahead = m_cells[size_t(r + Ahead) * size_t(m_columnCount)];
+            if (!ahead.utf16) {
+                __builtin_prefetch(file + ahead.start);
+                __builtin_prefetch(file + ahead.start + 64);
+            }
+        }
+        for (int c = 0; c < m_columnCount; ++c, ++span) {
+            const Span s = *span;
+            if (s.length == 0) {
+                // Nothing to write; an empty cell only extends a run.
+            } else if (!s.utf16) {
+                if (runEnd != qsizetype(s.start) || runEnd == runStart) {
+                    flush();
+                    runStart = qsizetype(s.start);
+                }
+                runEnd = qsizetype(s.start) + s.length;
+            } else {
+                flush();
+                QStringView text = QStringView(m_utf16).sliced(qsizetype(s.start), s.length);
+                while (!text.isEmpty()) {
+                    // Pieces of at most 256 units, not splitting a surrogate pair.
+                    qsizetype n = std::min<qsizetype>(text.size(), 256);
+                    if (n < text.size() && text[n - 1].isHighSurrogate())
+                        --n;
+                    sink(encoded, encodeUtf8(text.first(n), encoded) - encoded);
+                    text = text.sliced(n);
+                }
+            }
+            separator('\t');
+        }
+        separator('\n');
+    }
+    flush();
+}
+
+QByteArray RowTable::toTabText() const
+{
+    // The room for every cell as UTF-8: a UTF-16 unit takes at most three bytes.
+    qsizetype room = 0;
+    for (const Span &s : m_cells)
+        room += (s.utf16 ? 3 * s.length : s.length) + 1;
+    room += rowCount() + 3;
+    QByteArray out(room, Qt::Uninitialized);
+    char *p = out.data();
+    if (opensWithByteOrderMark()) {
+        std::memcpy(p, Utf8Bom, 3);
+        p += 3;
+    }
+    forEachPiece([&p](const char *piece, qsizetype size) {
+        std::memcpy(p, piece, size_t(size));
+        p += size;
+    });
+    out.truncate(p - out.constData());
+    return out;
+}
+
+bool RowTable::writeTabText(QIODevice &device) const
+{
+    // Small pieces are gathered, big ones go out as they are.
+    constexpr qsizetype ChunkSize = 64 * 1024;
+    QByteArray chunk;
+    qsizetype used = 0;
+    bool ok = true;
+    const auto writeOut = [&](const char *data, qsizetype size) {
+        ok = ok && (size == 0 || device.write(data, size) == size);
+    };
+    if (opensWithByteOrderMark())
+        writeOut(Utf8Bom, 3);
+    forEachPiece([&](const char *piece, qsizetype size) {
+        if (used + size > ChunkSize) {
+            writeOut(chunk.constData(), used);
+            used = 0;
+        }
+        if (size >= ChunkSize) {
+            writeOut(piece, size);
+            return;
+        }
+        if (chunk.isEmpty())
+            chunk.resize(ChunkSize);
+        std::memcpy(chunk.data() + used, piece, size_t(size));
+        used += size;
+    });
+    writeOut(chunk.constData(), used);
+    return ok;
+}
+
+QString RowTable::cellStart(int row, int column, qsizetype maxLength) const
+{
+    Span span = m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)];
+    // A character takes at most four bytes of UTF-8; a sequence cut at the
+    // end decodes past maxLength and is cut off below.
+    const qsizetype room = span.utf16 ? maxLength : 4 * maxLength;
+    if (span.length > room)
+        span.length = room;
+    QString text = textOf(span);
+    if (text.size() > maxLength) {
+        text.truncate(maxLength);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    return text;
+}
+
+// Text that begins with U+FEFF would read back as a byte-order mark and lose
+// that character, so such a file gets a real mark in front.
+bool RowTable::opensWithByteOrderMark() const
+{
+    return !m_cells.empty() && textOf(m_cells.front()).startsWith(QChar(0xFEFF));
+}
+
+QString RowTable::textOf(Span span) const
+{
+    if (span.utf16)
+        return m_utf16.sliced(qsizetype(span.start), span.length);
+    const QByteArrayView bytes(m_utf8.constData() + span.start, span.length);
+    // fromUtf8() would drop a byte-order mark that opens a cell.
+    if (bytes.startsWith(Utf8Bom)) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                         QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(bytes);
+    }
+    return QString::fromUtf8(bytes);
+}
+
+quint16 RowTable::hintOf(Span span) const
+{
+    if (span.utf16)
+        return foldedHint(m_utf16.utf16() + span.start, span.length);
+    return foldedHint(m_utf8.constData() + span.start, span.length);
+}
+
+QString RowTable::cellText(int row, int column) const
+{
+    return textOf(m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)]);
+}
+
+QStringList RowTable::rowTexts(int row) const
+{
+    QStringList texts;
+    texts.reserve(m_columnCount);
+    for (int c = 0; c < m_columnCount; ++c)
+        texts.append(cellText(row, c));
+    return texts;
+}
+
+QString RowTable::sanitized(QStringView text)
+{
+    QString clean = text.toString();
+    for (QChar &ch : clean) {
+        if (breaksRow(ch))
+            ch = u' ';
+    }
+    return clean;
+}
+
+RowTable::Span RowTable::store(QStringView text)
+{
+    if (text.isEmpty())
+        return EmptySpan;
+    const Span span{quint64(m_utf16.size()), true, text.size()};
+    m_utf16 += sanitized(text);
+    return span;
+}
+
+void RowTable::setCell(int row, int column, QStringView text)
+{
+    m_verbatimFrom = -1;
+    const Span span = store(text);
+    m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)] = span;
+    if (column == 0)
+        m_nameHints[size_t(row)] = hintOf(span);
+}
+
+void RowTable::appendRow(std::span<const QString> texts)
+{
+    m_verbatimFrom = -1;
+    for (int c = 0; c < m_columnCount; ++c)
+        m_cells.push_back(size_t(c) < texts.size() ? store(texts[size_t(c)]) : EmptySpan);
+    m_nameHints.push_back(hintOf(m_cells[m_cells.size() - size_t(m_columnCount)]));
+}
+
+void RowTable::removeRow(int row)
+{
+    m_verbatimFrom = -1;
+    const auto first = m_cells.begin() + qsizetype(row) * m_columnCount;
+    m_cells.erase(first, first + m_columnCount);
+    m_nameHints.erase(m_nameHints.begin() + row);
+}
+
+void RowTable::moveRows(int from, int count, int destination)
+{
+    if (count <= 0 || (destination >= from && destination <= from + count))
+        return;
+    const auto at = [this](int row) { return m_cells.begin() + qsizetype(row) * m_columnCount; };
+    const auto hint = [this](int row) { return m_nameHints.begin() + row; };
+    m_verbatimFrom = -1;
+    if (destination < from) {
+        std::rotate(at(destination), at(from), at(from + count));
+        std::rotate(hint(destination), hint(from), hint(from + count));
+    } else {
+        std::rotate(at(from), at(from + count), at(destination));
+        std::rotate(hint(from), hint(from + count), hint(destination));
+    }
+}
+
+void RowTable::clear()
+{
+    m_verbatimFrom = -1;
+    m_cells.clear();
+    m_nameHints.clear();
+    m_utf8.clear();
+    m_utf16.clear();
+}
+
+std::vector<int> RowTable::sortByColumn(int column, bool ascending, const QCollator &collator)
+{
+    const int rows = rowCount();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(rows));
+    // One text, decoded into again and again, rather than a string per cell.
+    QString text;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    for (int r = 0; r < rows; ++r) {
+        const Span s = m_cells[size_t(r) * size_t(m_columnCount) + size_t(column)];
+        text.resize(s.length);
+        if (s.utf16) {
+            std::copy_n(m_utf16.constData() + s.start, s.length, text.data());
+        } else {
+            const QChar *end = decoder.appendToBuffer(
+                text.data(), QByteArrayView(m_utf8.constData() + s.start, s.length));
+            text.resize(end - text.constData());
+        }
+        keys.push_back(collator.sortKey(text));
+    }
+    std::vector<int> order(static_cast<size_t>(rows));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return ascending ? keys[size_t(a)].compare(keys[size_t(b)]) < 0
+                         : keys[size_t(b)].compare(keys[size_t(a)]) < 0;
+    });
+    applyOrder(order);
+    return order;
+}
+
+QCollator RowTable::sortCollator()
+{
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+
+void RowTable::applyOrder(const std::vector<int> &order)
+{
+    // The rows' loaded bytes move with them: rows gathered from all over the
+    // loaded file at every save would make saving slow, so they are copied
+    // once, here, in their new order.
+    const size_t columns = size_t(m_columnCount);
+    const size_t rows = order.size();
+    std::vector<Span> cells(m_cells.size());
+    std::vector<quint16> hints(rows);
+    const char *const from = m_utf8.constData();
+    const qsizetype fromSize = m_utf8.size();
+    QByteArray packed(fromSize, Qt::Uninitialized);
+    char *const base = packed.data();
+    char *out = base;
+    bool asWritten = true;
+    // The old rows lie anywhere: their spans and bytes are asked for ahead.
+    constexpr size_t Ahead = 16;
+    for (size_t r = 0; r < rows; ++r) {
+        if (r + 2 * Ahead < rows)
+            __builtin_prefetch(&m_cells[size_t(order[r + 2 * Ahead]) * columns]);
+        if (r + Ahead < rows) {
+            const Span ahead = m_cells[size_t(order[r + Ahead]) * columns];
+            if (!ahead.utf16) {
+                __builtin_prefetch(from + ahead.start);
+                __builtin_prefetch(from + ahead.start + 64);
+            }
+        }
+        const size_t old = size_t(order[r]);
+        const Span *const row = &m_cells[old * columns];
+        Span *const to = &cells[r * columns];
+        hints[r] = m_nameHints[old];
+        // A row as written, its cells one after another each with its TAB and
+        // then LF, moves in one piece with its separators. (A QByteArray ends
+        // with a NUL, so the byte after the last one can be read.)
+        bool whole = true;
+        for (size_t c = 0; c < columns && whole; ++c) {
+            const qsizetype next = qsizetype(row[c].start) + row[c].length;
+            whole = !row[c].utf16 && from[next] == '\t' &&
+                    (c + 1 < columns ? qsizetype(row[c + 1].start) == next + 1
+                                     : next + 1 < fromSize && from[next + 1] == '\n');
+        }
+        if (whole) {
+            const qsizetype first = qsizetype(row[0].start);
+            const qsizetype size =
+                qsizetype(row[columns - 1].start) + row[columns - 1].length + 2 - first;
+            std::memcpy(out, from + first, size_t(size));
+            for (size_t c = 0; c < columns; ++c)
+                to[c] = {quint64(out - base) + (row[c].start - quint64(first)), false,
+                         row[c].length};
+            out += size;
+            continue;
+        }
+        asWritten = false;
+        for (size_t c = 0; c < columns; ++c) {
+            to[c] = row[c];
+            if (row[c].utf16 || row[c].length == 0)
+                continue;
+            std::memcpy(out, from + row[c].start, size_t(row[c].length));
+            to[c].start = quint64(out - base);
+            out += row[c].length;
+        }
+    }
+    packed.truncate(out - base);
+    m_cells = std::move(cells);
+    m_nameHints = std::move(hints);
+    m_utf8 = std::move(packed);
+    m_verbatimFrom = asWritten ? 0 : -1;
+}
+
+bool RowTable::cellEqualsIgnoringCase(Span span, QStringView text) const
+{
+    if (span.utf16) {
+        const QStringView cell = QStringView(m_utf16).sliced(qsizetype(span.start), span.length);
+        return cell.size() == text.size() && cell.compare(text, Qt::CaseInsensitive) == 0;
+    }
+    // A UTF-16 unit takes one to three bytes of UTF-8.
+    if (span.length < text.size() || span.length > 3 * text.size())
+        return false;
+    // While both sides are ASCII only A to Z fold; anything else takes Qt's
+    // own comparison of the whole cell.
+    const auto *bytes = reinterpret_cast<const uchar *>(m_utf8.constData() + span.start);
+    const char16_t *units = text.utf16();
+    const auto lower = [](unsigned c) { return c - 'A' < 26u ? c | 0x20u : c; };
+    for (qsizetype i = 0; i < span.length; ++i) {
+        // ASCII so far, and the cell goes on: it has more units than the text.
+        if (i == text.size())
+            return false;
+        if (bytes[i] >= 0x80 || units[i] >= 0x80) {
+            const QString cell = textOf(span);
+            return cell.size() == text.size() && cell.compare(text, Qt::CaseInsensitive) == 0;
+        }
+        if (lower(bytes[i]) != lower(units[i]))
+            return false;
+    }
+    return span.length == text.size();
+}
+
+int RowTable::findRow(int column, QStringView text) const
+{
+    if (std::any_of(text.begin(), text.end(), breaksRow))
+        return findRow(column, sanitized(text));
+    // Names whose hint differs from the text's cannot equal it.
+    const quint16 hint = column == 0 ? foldedHint(text.utf16(), text.size()) : 0;
+    const int rows = rowCount();
+    for (int r = 0; r < rows; ++r) {
+        if (hint && m_nameHints[size_t(r)] && m_nameHints[size_t(r)] != hint)
+            continue;
+        if (cellEqualsIgnoringCase(m_cells[size_t(r) * size_t(m_columnCount) + size_t(column)],
+                                   text))
+            return r;
+    }
+    return -1;
+}
+
+} // namespace tavix

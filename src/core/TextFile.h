@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/FileResult.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+
+class QIODevice;
+
+namespace tavix {
+
+// Decodes a data file: UTF-8 when the bytes are valid UTF-8, otherwise
+// Windows-1252, which maps every byte to a character, so nothing is lost and
+// the next save keeps the text. One leading UTF-8 byte-order mark is skipped.
+QString decodeText(QByteArrayView bytes);
+
+// A whole file's bytes; none when the file could not be read, or is missing.
+using FileRead = Loaded<std::optional<QByteArray>>;
+
+// Reads a whole file in one go. A missing file is no failure: it has no bytes.
+FileRead readWholeFile(const QString &path);
+
+// Writes the file whole to a temporary file beside it and moves that into
+// place only when everything was written, so a failed save leaves the old
+// file as it was.
+FileResult writeFileAtomically(const QString &path, QByteArrayView bytes);
+// The same with the bytes written by write(file), which returns false when
+// the file did not take them all.
+FileResult writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write);
+
+// Calls lineFn(QStringView line) for each line; LF, CR LF and a lone CR all end a line.
+// A final line without a line end counts; the empty text after a final line end does not.
+template <typename Fn> void forEachLine(QStringView text, Fn lineFn)
+{
+    const qsizetype size = text.size();
+    const QChar *data = text.data();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c != u'\n' && c != u'\r')
+            continue;
+        if (!lineFn(text.sliced(start, i - start)))
+            return;
+        if (c == u'\r' && i + 1 < size && data[i + 1].unicode() == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lineFn(text.sliced(start));
+}
+
+} // namespace tavix

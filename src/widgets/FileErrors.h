@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace tavix {
+
+// Tells the user that a file could not be saved, and why.
+void reportSaveError(const QString &path, const QString &error);
+// Tells the user that a file could not be read and will not be overwritten.
+void reportReadError(const QString &path, const QString &error);
+// Tells the user that the data folder could not be made, and why.
+void reportFolderError(const QString &path, const QString &error);
+
+// One user action may try the same file more than once: "Use" saves the
+// catalogue and the preferences, then the close it ends with saves them
+// again. While an action holds one of these, the reports above tell each
+// file's failure once; the outermost of nested ones decides when it ends.
+class OneReportPerFile
+{
+public:
+    OneReportPerFile();
+    ~OneReportPerFile();
+    OneReportPerFile(const OneReportPerFile &) = delete;
+    OneReportPerFile &operator=(const OneReportPerFile &) = delete;
+};
+
+} // namespace tavix

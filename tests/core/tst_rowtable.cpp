@@ -1,0 +1,513 @@
+#include "core/RowTable.h"
+#include "core/TextFile.h"
+#include "core/Utf8.h"
+
+#include <QBuffer>
+#include <QCollator>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using tavix::decodeText;
+using tavix::isWellFormedUtf8;
+using tavix::RowTable;
+
+namespace {
+QList<QStringList> rowsOf(const RowTable &table)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < table.rowCount(); ++r)
+        rows.append(table.rowTexts(r));
+    return rows;
+}
+
+// What a reader must make of a text, written as plainly as possible: lines
+// end at LF, CR LF or a lone CR, empty lines make no row, the first columns
+// fields of a line are its cells.
+QList<QStringList> plainRows(QString text, int columns)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QList<QStringList> rows;
+    for (const QString &line : text.split(u'\n')) {
+        if (line.isEmpty())
+            continue;
+        QStringList cells = line.split(u'\t');
+        cells.resize(columns);
+        rows.append(cells);
+    }
+    return rows;
+}
+
+// What a save must write: every cell followed by a TAB, LF after each row,
+// the whole text encoded at once; a text that opens with U+FEFF gets a
+// byte-order mark in front, so that the character survives the next read.
+QByteArray plainSave(const QList<QStringList> &rows)
+{
+    QString text;
+    for (const QStringList &row : rows)
+        text += row.join(u'\t') + QStringLiteral("\t\n");
+    if (text.startsWith(QChar(0xFEFF)))
+        return "\xEF\xBB\xBF" + text.toUtf8();
+    return text.toUtf8();
+}
+
+// Bytes made of pieces that matter to a reader: separators, ASCII, UTF-8 of
+// every length, byte-order marks, and bytes that are not UTF-8.
+QByteArray randomFileBytes(QRandomGenerator &random)
+{
+    static const QList<QByteArray> pieces{"\t",
+                                          "\n",
+                                          "\r",
+                                          "\r\n",
+                                          "a",
+                                          "Zo",
+                                          " ",
+                                          "Name 12",
+                                          "\xC3\xBC",
+                                          "\xE2\x82\xAC",
+                                          "\xF0\x9F\x98\x80",
+                                          "\xEF\xBB\xBF",
+                                          "\xE2\x84\xAA",
+                                          QByteArray("\0", 1),
+                                          "\xFC",
+                                          "\x93",
+                                          "\xC3",
+                                          "\xED\xA0\x80",
+                                          "0123456789abcdef"};
+    QByteArray bytes;
+    const int count = int(random.bounded(60));
+    // Most files are well-formed UTF-8: stray bytes come in only one file in four.
+    const bool strays = random.bounded(4) == 0;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray &piece = pieces.at(random.bounded(pieces.size()));
+        if (!strays && !isWellFormedUtf8(piece))
+            continue;
+        bytes += piece;
+    }
+    return bytes;
+}
+
+// What writeTabText() puts into a device.
+QByteArray written(const RowTable &table)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    return table.writeTabText(buffer) ? buffer.data() : QByteArray("(refused)");
+}
+
+QStringList column(const RowTable &table, int c)
+{
+    QStringList texts;
+    for (int r = 0; r < table.rowCount(); ++r)
+        texts.append(table.cellText(r, c));
+    return texts;
+}
+} // namespace
+
+class tst_RowTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parsing_data();
+    void parsing();
+    void writesEveryCellFollowedByTab();
+    void editsNeverHoldTabsOrLineBreaks();
+    void moveRows_data();
+    void moveRows();
+    void sortsLikeAPerson();
+    void findRowIgnoresCaseOnly();
+    void sortingLoadedAndEditedCellsAgreesWithTheCollator();
+    void fileBytes_data();
+    void fileBytes();
+    void randomFilesReadAndSaveExactly();
+    void sequencesAtEveryPlaceReadAsDecodedText();
+    void editsOfALoadedFileSaveAsText();
+    void bigChangedTableWritesExactly();
+    void everyChangeReachesTheSave_data();
+    void everyChangeReachesTheSave();
+    void refusedWriteIsReported();
+    void findRowAgreesWithQt_data();
+    void findRowAgreesWithQt();
+};
+
+void tst_RowTable::parsing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<QStringList>>("rows");
+
+    QTest::newRow("five tabs") << QStringLiteral("a\tb\tc\td\t\n")
+                               << QList<QStringList>{{"a", "b", "c", "d"}};
+    QTest::newRow("four fields no trailing tab")
+        << QStringLiteral("a\tb\tc\td") << QList<QStringList>{{"a", "b", "c", "d"}};
+    QTest::newRow("name only") << QStringLiteral("solo\n")
+                               << QList<QStringList>{{"solo", "", "", ""}};
+    QTest::newRow("short line") << QStringLiteral("a\tb\n")
+                                << QList<QStringList>{{"a", "b", "", ""}};
+    QTest::newRow("extra fields ignored")
+        << QStringLiteral("a\tb\tc\td\te\tf\n") << QList<QStringList>{{"a", "b", "c", "d"}};
+    QTest::newRow("all empty cells")
+        << QStringLiteral("\t\t\t\t\n") << QList<QStringList>{{"", "", "", ""}};
+    QTest::newRow("blank lines skipped")
+        << QStringLiteral("a\t\n\nb\t\n\n\nc\t\n")
+        << QList<QStringList>{{"a", "", "", ""}, {"b", "", "", ""}, {"c", "", "", ""}};
+    QTest::newRow("CR LF") << QStringLiteral("a\tx\r\nb\ty\r\n")
+                           << QList<QStringList>{{"a", "x", "", ""}, {"b", "y", "", ""}};
+    QTest::newRow("lone CR") << QStringLiteral("a\tx\rb\ty\r")
+                             << QList<QStringList>{{"a", "x", "", ""}, {"b", "y", "", ""}};
+    QTest::newRow("blanks kept") << QStringLiteral(" a \t b\n")
+                                 << QList<QStringList>{{" a ", " b", "", ""}};
+    QTest::newRow("empty text") << QString() << QList<QStringList>{};
+}
+
+void tst_RowTable::parsing()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<QStringList>, rows);
+    const RowTable table = RowTable::fromTabText(text, 4);
+    QCOMPARE(rowsOf(table), rows);
+}
+
+void tst_RowTable::writesEveryCellFollowedByTab()
+{
+    RowTable table(5);
+    table.appendRow(QStringList{"Doctors", "Name", "Phone", "Address", ""});
+    table.appendRow(QStringList{"Ärzte", "", "", "", ""});
+    QCOMPARE(table.toTabText(), QByteArray("Doctors\tName\tPhone\tAddress\t\t\n"
+                                           "\xC3\x84rzte\t\t\t\t\t\n"));
+
+    const RowTable back = RowTable::fromTabText(QString::fromUtf8(table.toTabText()), 5);
+    QCOMPARE(rowsOf(back), rowsOf(table));
+}
+
+void tst_RowTable::editsNeverHoldTabsOrLineBreaks()
+{
+    RowTable table(4);
+    table.appendRow(QStringList{"a\tb", "line1\nline2", "x\r\ny", "ok"});
+    QCOMPARE(table.rowTexts(0), (QStringList{"a b", "line1 line2", "x  y", "ok"}));
+    QCOMPARE(table.findRow(0, u"A B"), 0);
+    // A name is looked up as it would be stored.
+    QCOMPARE(table.findRow(0, u"A\tb"), 0);
+    QCOMPARE(table.findRow(1, u"LINE1\nline2"), 0);
+    QCOMPARE(table.findRow(2, u"x\r\ny"), 0);
+    QCOMPARE(table.findRow(2, u"x\ny"), -1);
+    table.setCell(0, 3, u"t\tab");
+    QCOMPARE(table.cellText(0, 3), QStringLiteral("t ab"));
+    QCOMPARE(table.toTabText(), QByteArray("a b\tline1 line2\tx  y\tt ab\t\n"));
+}
+
+void tst_RowTable::moveRows_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("destination");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("first to end") << 0 << 1 << 4 << QStringList{"b", "c", "d", "a"};
+    QTest::newRow("last to top") << 3 << 1 << 0 << QStringList{"d", "a", "b", "c"};
+    QTest::newRow("two down") << 0 << 2 << 3 << QStringList{"c", "a", "b", "d"};
+    QTest::newRow("onto itself") << 1 << 1 << 1 << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("just below itself") << 1 << 1 << 2 << QStringList{"a", "b", "c", "d"};
+}
+
+void tst_RowTable::moveRows()
+{
+    QFETCH(int, from);
+    QFETCH(int, count);
+    QFETCH(int, destination);
+    QFETCH(QStringList, order);
+    RowTable table = RowTable::fromTabText(QStringLiteral("a\t1\nb\t2\nc\t3\nd\t4\n"), 4);
+    table.moveRows(from, count, destination);
+    QCOMPARE(column(table, 0), order);
+    // The other cells travel with their rows.
+    for (int r = 0; r < table.rowCount(); ++r)
+        QCOMPARE(table.cellText(r, 1).at(0).unicode() - u'1',
+                 table.cellText(r, 0).at(0).unicode() - u'a');
+}
+
+void tst_RowTable::sortsLikeAPerson()
+{
+    RowTable table = RowTable::fromTabText(
+        QStringLiteral("item10\tx\nItem2\ty\nbeta\tz\nAlpha\tw\nitem1\tv\n"), 4);
+    const QCollator collator = RowTable::sortCollator();
+    table.sortByColumn(0, true, collator);
+    QCOMPARE(column(table, 0), (QStringList{"Alpha", "beta", "item1", "Item2", "item10"}));
+    QCOMPARE(column(table, 1), (QStringList{"w", "z", "v", "y", "x"}));
+    table.sortByColumn(0, false, collator);
+    QCOMPARE(column(table, 0), (QStringList{"item10", "Item2", "item1", "beta", "Alpha"}));
+}
+
+// Cells kept as loaded bytes, cells set later and a cell that opens with a
+// byte-order mark all sort by the collator's order of their texts.
+void tst_RowTable::sortingLoadedAndEditedCellsAgreesWithTheCollator()
+{
+    // The mark is kept: it opens a line in the middle of the file.
+    RowTable table = RowTable::fromFileBytes("\xC3\x96zt\xC3\xBCrk\t1\t\t\t\nzeta\t2\t\t\t\n"
+                                             "\xEF\xBB\xBF"
+                                             "alpha\t3\nitem10\t4\nItem9\t5\n\xC3\xA9"
+                                             "clair\t6\n",
+                                             4);
+    table.appendRow(QStringList{"Beta", "7"});
+    table.setCell(1, 0, u"zeta 2");
+    QStringList expected = column(table, 0);
+    const QCollator collator = RowTable::sortCollator();
+    std::stable_sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) {
+        return collator.compare(a, b) < 0;
+    });
+    table.sortByColumn(0, true, collator);
+    QCOMPARE(column(table, 0), expected);
+    QCOMPARE(column(table, 0).size(), 7);
+    QVERIFY(column(table, 0).contains(QStringLiteral("\uFEFFalpha")));
+}
+
+void tst_RowTable::findRowIgnoresCaseOnly()
+{
+    const RowTable table = RowTable::fromTabText(QStringLiteral("Doctors\t\nMedicines\t\n"), 5);
+    QCOMPARE(table.findRow(0, u"doctors"), 0);
+    QCOMPARE(table.findRow(0, u"MEDICINES"), 1);
+    QCOMPARE(table.findRow(0, u"Doctors "), -1);
+    QCOMPARE(table.findRow(0, u""), -1);
+}
+
+void tst_RowTable::fileBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QStringList>>("rows");
+
+    QTest::newRow("utf-8") << QByteArray("M\xC3\xBCller\t\xE2\x82\xAC 5\t\t\t\n")
+                           << QList<QStringList>{{"Müller", "€ 5", "", ""}};
+    QTest::newRow("bom skipped") << QByteArray("\xEF\xBB\xBF"
+                                               "a\tb\n")
+                                 << QList<QStringList>{{"a", "b", "", ""}};
+    QTest::newRow("one bom skipped, the second kept")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                      "a\n")
+        << QList<QStringList>{{QStringLiteral("\uFEFFa"), "", "", ""}};
+    QTest::newRow("third bom kept")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"
+                      "a\n")
+        << QList<QStringList>{{QStringLiteral("\uFEFF\uFEFFa"), "", "", ""}};
+    QTest::newRow("windows-1252") << QByteArray("Gr\xFC\xDF\t\x80\r\nb\n")
+                                  << QList<QStringList>{{"Grüß", "€", "", ""}, {"b", "", "", ""}};
+    QTest::newRow("surrogate bytes read as windows-1252")
+        << QByteArray("\xED\xA0\x80\n")
+        << QList<QStringList>{{QStringLiteral("\u00ED\u00A0\u20AC"), "", "", ""}};
+    QTest::newRow("only a bom") << QByteArray("\xEF\xBB\xBF") << QList<QStringList>{};
+    QTest::newRow("empty") << QByteArray() << QList<QStringList>{};
+    QTest::newRow("long lines across the sixteen-byte steps")
+        << QByteArray("0123456789abcde\t0123456789abcdef\t\xC3\xA9\r\n\t\t\t\t\n")
+        << QList<QStringList>{{"0123456789abcde", "0123456789abcdef", "é", ""}, {"", "", "", ""}};
+}
+
+void tst_RowTable::fileBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QStringList>, rows);
+    const RowTable table = RowTable::fromFileBytes(bytes, 4);
+    QCOMPARE(rowsOf(table), rows);
+    QCOMPARE(table.toTabText(), plainSave(rows));
+}
+
+// Both readers against the plain one, on many random files: the same rows,
+// and the same bytes when saved.
+void tst_RowTable::randomFilesReadAndSaveExactly()
+{
+    QRandomGenerator random(20240611);
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray bytes = randomFileBytes(random);
+        const int columns = 4 + int(random.bounded(2));
+        const QList<QStringList> expected = plainRows(decodeText(bytes), columns);
+        const RowTable fromBytes = RowTable::fromFileBytes(bytes, columns);
+        const RowTable fromText = RowTable::fromTabText(decodeText(bytes), columns);
+        const QByteArray hex = bytes.toHex(' ');
+        QVERIFY2(rowsOf(fromBytes) == expected, hex.constData());
+        QVERIFY2(rowsOf(fromText) == expected, hex.constData());
+        QVERIFY2(fromBytes.toTabText() == plainSave(expected), hex.constData());
+        QVERIFY2(fromText.toTabText() == plainSave(expected), hex.constData());
+        QVERIFY2(written(fromBytes) == plainSave(expected), hex.constData());
+        QVERIFY2(written(fromText) == plainSave(expected), hex.constData());
+        if (!expected.isEmpty()) {
+            const QString name = expected.at(random.bounded(expected.size())).first();
+            for (const QString &needle : {name, name.toUpper(), name.toLower() + u'x'}) {
+                int first = -1;
+                for (int r = 0; r < expected.size() && first < 0; ++r) {
+                    const QString &cell = expected.at(r).first();
+                    if (cell.size() == needle.size() &&
+                        cell.compare(needle, Qt::CaseInsensitive) == 0)
+                        first = r;
+                }
+                QVERIFY2(fromBytes.findRow(0, needle) == first, hex.constData());
+                QVERIFY2(fromText.findRow(0, needle) == first, hex.constData());
+            }
+        }
+    }
+}
+
+// The check for UTF-8 runs sixteen bytes at a time along with the search for
+// TABs and line ends: sequences, good and bad, at every place around a step.
+void tst_RowTable::sequencesAtEveryPlaceReadAsDecodedText()
+{
+    const QByteArray line = "abcdefg\thijklmnopqrstu\tvwxyz0123456789\t\t\n";
+    for (const QByteArray &sequence :
+         {QByteArray("\xC3\xBC"), QByteArray("\xE2\x82\xAC"), QByteArray("\xF0\x9F\x98\x80"),
+          QByteArray("\x80"), QByteArray("\xC3"), QByteArray("\xE2\x82"), QByteArray("\xC0\xAF"),
+          QByteArray("\xED\xA0\x80"), QByteArray("\xF4\x90\x80\x80"), QByteArray("\xFF")}) {
+        for (qsizetype at = 0; at <= 2 * line.size(); ++at) {
+            const QByteArray bytes = QByteArray(line + line).insert(at, sequence);
+            QCOMPARE(rowsOf(RowTable::fromFileBytes(bytes, 4)), plainRows(decodeText(bytes), 4));
+        }
+    }
+}
+
+void tst_RowTable::editsOfALoadedFileSaveAsText()
+{
+    RowTable table = RowTable::fromFileBytes("Anna\t1\t\t\t\nBj\xC3\xB6rn\t2\t\t\t\n", 4);
+    table.setCell(0, 2, u"Caf\u00E9 \U0001F600");
+    table.setCell(1, 3, QString(QChar(0xD800)) + QStringLiteral("lone"));
+    table.appendRow(QStringList{"Zoë", "", "x", ""});
+    table.moveRows(2, 1, 0);
+    table.removeRow(2);
+    const QList<QStringList> rows{{"Zoë", "", "x", ""},
+                                  {"Anna", "1", QStringLiteral("Caf\u00E9 \U0001F600"), ""}};
+    QCOMPARE(rowsOf(table), rows);
+    QCOMPARE(table.toTabText(), plainSave(rows));
+
+    // A lone surrogate is saved as Qt's encoder writes it in a whole text.
+    RowTable lone = RowTable::fromFileBytes("a\n", 4);
+    lone.setCell(0, 1, QString(QChar(0xD800)) + QStringLiteral("x"));
+    QCOMPARE(lone.toTabText(), plainSave({lone.rowTexts(0)}));
+}
+
+// A file bigger than the pieces a save gathers, changed in every way a
+// window changes rows, with long edited cells that hold surrogate pairs.
+void tst_RowTable::bigChangedTableWritesExactly()
+{
+    QByteArray file;
+    for (int r = 0; r < 4000; ++r) {
+        // Names that begin with 26 × 26 different pairs of letters.
+        file += QByteArray(1, char('A' + r % 26)) + char('a' + r / 26 % 26) + "me " +
+                QByteArray::number(r) + "\t\xC3\xA9t\xC3\xA9\t" + QByteArray(r % 97, 'x') + "\t" +
+                (r % 3 ? "" : "addr") + "\t" + (r % 500 == 7 ? "\r\n" : "\n");
+    }
+    file += "Last, without a line end";
+    RowTable table = RowTable::fromFileBytes(file, 4);
+    QCOMPARE(table.rowCount(), 4001);
+    QCOMPARE(written(table), plainSave(rowsOf(table)));
+
+    const QString smiley = QStringLiteral("\U0001F600");
+    table.setCell(10, 2, QString(255, u'y') + smiley + QString(300, u'z'));
+    table.setCell(11, 0, QString(254, u'y') + smiley + smiley);
+    table.setCell(12, 1, QString());
+    table.appendRow(QStringList{"Zoë", "", "x"});
+    table.moveRows(3990, 5, 20);
+    table.removeRow(100);
+    table.sortByColumn(3, true, RowTable::sortCollator());
+    QCOMPARE(table.rowCount(), 4001);
+    const QByteArray expected = plainSave(rowsOf(table));
+    QCOMPARE(table.toTabText(), expected);
+    QCOMPARE(written(table), expected);
+
+    // The duplicate-name check still finds names where they now stand.
+    const auto firstNamed = [&table](const QString &name) {
+        for (int r = 0; r < table.rowCount(); ++r) {
+            if (table.cellText(r, 0).compare(name, Qt::CaseInsensitive) == 0)
+                return r;
+        }
+        return -1;
+    };
+    QStringList names{QStringLiteral("ZOË"), QString(254, u'Y') + smiley + smiley,
+                      QStringLiteral("NXME 3991")};
+    for (int r = 0; r < table.rowCount(); r += 97)
+        names.append(table.cellText(r, 0).toUpper());
+    for (const QString &name : names) {
+        QVERIFY2(firstNamed(name) >= 0, qPrintable(name));
+        QCOMPARE(table.findRow(0, name), firstNamed(name));
+    }
+}
+
+void tst_RowTable::everyChangeReachesTheSave_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("change");
+
+    // A file as the program writes it is saved again straight from its bytes
+    // until a change; a byte-order mark is not written back, unless the
+    // first cell opens with U+FEFF.
+    const QByteArray asWritten = "Anna\t1\t\t\t\nBj\xC3\xB6rn\t2\tx\t\t\nCleo\t3\t\t\t\n";
+    for (const QByteArray &file :
+         {asWritten, QByteArray("\xEF\xBB\xBF") + asWritten,
+          QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") + asWritten, QByteArray("Anna\t1\nBo\t2\t\t\t\n"),
+          QByteArray("Anna\t1\t\t\tmore\nBo\t2\t\t\t\n")}) {
+        for (const char *change :
+             {"none", "setCell", "appendRow", "removeRow", "moveRows", "sortByColumn", "clear"})
+            QTest::addRow("%s, %s", file.toHex().left(40).constData(), change)
+                << file << QString::fromLatin1(change);
+    }
+}
+
+void tst_RowTable::everyChangeReachesTheSave()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, change);
+    RowTable table = RowTable::fromFileBytes(file, 4);
+    if (change == u"setCell")
+        table.setCell(1, 2, u"new");
+    else if (change == u"appendRow")
+        table.appendRow(QStringList{"Dora"});
+    else if (change == u"removeRow")
+        table.removeRow(0);
+    else if (change == u"moveRows")
+        table.moveRows(0, 1, 2);
+    else if (change == u"sortByColumn")
+        table.sortByColumn(1, false, RowTable::sortCollator());
+    else if (change == u"clear")
+        table.clear();
+    const QByteArray expected = plainSave(rowsOf(table));
+    QCOMPARE(table.toTabText(), expected);
+    QCOMPARE(written(table), expected);
+}
+
+void tst_RowTable::refusedWriteIsReported()
+{
+    const RowTable table = RowTable::fromFileBytes("a\tb\n", 4);
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    QVERIFY(!table.writeTabText(readOnly));
+}
+
+void tst_RowTable::findRowAgreesWithQt_data()
+{
+    QTest::addColumn<QString>("name");
+
+    for (const char *name : {"anna", "ANNA", "Anna ", "annA", "m\u00FCller", "M\u00DCLLER",
+                             "kelvin", "KELVIN", "\u212Aelvin", "stra\u00DFe", "STRASSE", "", "a",
+                             "Zo\u00EB", "zo\u00CB", "\U0001F600x", "\u0130stanbul"})
+        QTest::addRow("%s", name) << QString::fromUtf8(name);
+}
+
+// The row found is the first whose name Qt calls equal ignoring case, for
+// names kept as UTF-8 and as edited text alike.
+void tst_RowTable::findRowAgreesWithQt()
+{
+    QFETCH(QString, name);
+    // "kelvin" comes before the same name with a Kelvin sign, which folds to k.
+    const QByteArray file = "Annabel\nanna\nM\xC3\xBCller\nkelvin\n\xE2\x84\xAA"
+                            "elvin\n"
+                            "Stra\xC3\x9F"
+                            "e\nZo\xC3\xAB\n\xF0\x9F\x98\x80X\nistanbul\n";
+    RowTable loaded = RowTable::fromFileBytes(file, 4);
+    RowTable edited(4);
+    for (int r = 0; r < loaded.rowCount(); ++r)
+        edited.appendRow(loaded.rowTexts(r));
+    int expected = -1;
+    for (int r = 0; r < loaded.rowCount() && expected < 0; ++r) {
+        const QString cell = loaded.cellText(r, 0);
+        if (cell.size() == name.size() && cell.compare(name, Qt::CaseInsensitive) == 0)
+            expected = r;
+    }
+    QCOMPARE(loaded.findRow(0, name), expected);
+    QCOMPARE(edited.findRow(0, name), expected);
+}
+
+QTEST_GUILESS_MAIN(tst_RowTable)
+#include "tst_rowtable.moc"
