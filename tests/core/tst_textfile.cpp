@@ -1,3 +1,4 @@
+#include "core/FileResult.h"
 #include "core/TextFile.h"
 #include "core/Utf8.h"
 
@@ -30,6 +31,8 @@ private slots:
     void writeMakesAMissingFolderAndRefusesAFolder();
     void unwritableFolderKeepsOldFile();
     void pipeIsNeitherReadNorReplaced();
+    void saveFollowsTheRead_data();
+    void saveFollowsTheRead();
 };
 
 void tst_TextFile::decoding_data()
@@ -205,6 +208,45 @@ void tst_TextFile::pipeIsNeitherReadNorReplaced()
     struct stat info = {};
     QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
     QVERIFY2(S_ISFIFO(info.st_mode), "the pipe was replaced");
+}
+
+// A window keeps how reading its file went and saves through it: a file that
+// exists but could not be read is never written over.
+void tst_TextFile::saveFollowsTheRead_data()
+{
+    QTest::addColumn<bool>("readWell");
+    QTest::addColumn<bool>("saveWorks");
+    QTest::addColumn<bool>("saveRuns");
+    QTest::addColumn<QString>("error");
+
+    const QString refusal = QStringLiteral("It could not be read, so it was left as it is.");
+    QTest::newRow("read, saved") << true << true << true << QString();
+    QTest::newRow("read, save failed") << true << false << true << QStringLiteral("Disk full");
+    QTest::newRow("unreadable: not written") << false << true << false << refusal;
+    QTest::newRow("unreadable, a save would fail too: not tried")
+        << false << false << false << refusal;
+}
+
+void tst_TextFile::saveFollowsTheRead()
+{
+    QFETCH(bool, readWell);
+    QFETCH(bool, saveWorks);
+    QFETCH(bool, saveRuns);
+    QFETCH(QString, error);
+
+    const FileResult read =
+        readWell ? FileResult() : FileResult::failure(QStringLiteral("Permission denied"));
+    bool ran = false;
+    const FileResult saved = read.thenSave(
+        [&] {
+            ran = true;
+            return saveWorks ? FileResult() : FileResult::failure(QStringLiteral("Disk full"));
+        },
+        QStringLiteral("It could not be read, so it was left as it is."));
+
+    QCOMPARE(ran, saveRuns);
+    QCOMPARE(saved.ok(), error.isEmpty());
+    QCOMPARE(saved.error(), error);
 }
 
 QTEST_GUILESS_MAIN(tst_TextFile)
