@@ -142,7 +142,7 @@ void Window1::PrintTopicInformation()
 void Window1::Event_Open()
 {
     if (const FileResult folder = ensureDataFolder(); !folder.ok())
-        reportSaveError(dataFolderPath(), folder.error());
+        reportFolderError(dataFolderPath(), folder.error());
 
     // All four stored values are read before any is applied: applying one can
     // be reported as a resize that records over the others.

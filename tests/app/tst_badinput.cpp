@@ -433,7 +433,7 @@ void tst_BadInput::runWindows(const QString &badFile, Kind kind)
     const QString all = f.fakes.messages.join(u"\n");
     QVERIFY2(f.fakes.messages.size() ==
                  expected.unreadable.size() + expected.unsaved.size() + expected.unmade.size(),
-             qPrintable(u"messages shown:\n"_qs + all));
+             qPrintable(QStringLiteral("messages shown:\n") + all));
     for (const QString &name : expected.unreadable) {
         QVERIFY2(countMessages(f.fakes.messages, QStringLiteral("could not be read"), name) == 1,
                  qPrintable(name + " was not reported as unread:\n" + all));
@@ -443,7 +443,7 @@ void tst_BadInput::runWindows(const QString &badFile, Kind kind)
                  qPrintable(name + " was not reported as unsaved:\n" + all));
     }
     for (const QString &name : expected.unmade) {
-        QVERIFY2(countMessages(f.fakes.messages, u"could not be made"_qs, name) == 1,
+        QVERIFY2(countMessages(f.fakes.messages, QStringLiteral("could not be made"), name) == 1,
                  qPrintable(name + " was not reported as not made:\n" + all));
     }
     prepared.checkFiles("Quit");

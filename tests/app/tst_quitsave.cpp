@@ -228,14 +228,14 @@ Saved tst_QuitSave::run(bool topicOpen, Ending ending, int signalNumber, bool lo
         }();
     }
     if (topicOpen) {
-        addRow(w2, u"Dr Later"_qs, u"555-0199"_qs);
+        addRow(w2, QStringLiteral("Dr Later"), QStringLiteral("555-0199"));
     } else {
         Window1 *w1 = Window1::existing();
         [&] { QVERIFY(w1); }();
         if (!w1)
             return {};
-        QTest::keyClicks(w1->TextField1, u"Vets"_qs);
-        QTest::keyClicks(w1->TextField2, u"Kind"_qs);
+        QTest::keyClicks(w1->TextField1, QStringLiteral("Vets"));
+        QTest::keyClicks(w1->TextField2, QStringLiteral("Kind"));
         QTest::mouseClick(w1->AddTopic, Qt::LeftButton);
     }
 
