@@ -42,6 +42,12 @@ void tst_TextFile::decoding_data()
     QTest::newRow("windows-1252 quotes")
         << QByteArray("\x93hi\x94 \x80") << u"\u201Chi\u201D \u20AC"_qs;
     QTest::newRow("undefined 1252 byte kept") << QByteArray("a\x81z") << u"a\u0081z"_qs;
+    QTest::newRow("only the line that is not utf-8 falls back")
+        << QByteArray("M\xC3\xBCller\nG\xE4rtner\r\nStra\xC3\x9F"
+                      "e\rG\xC3\xA4rtner\xFC")
+        << u"Müller\nGärtner\r\nStraße\rG\u00C3\u00A4rtnerü"_qs;
+    QTest::newRow("bom skipped before a windows-1252 line")
+        << QByteArray("\xEF\xBB\xBF\xC4rzte\n\xC3\x84rzte\n") << u"Ärzte\nÄrzte\n"_qs;
     QTest::newRow("nul kept") << QByteArray("a\0b", 3) << QString(u"a\0b"_qs);
 }
 
