@@ -23,11 +23,12 @@ namespace {
 
 // Calls fn(index, character) for every TAB, LF and CR in data[begin, end), in
 // order. Sixteen bytes or eight UTF-16 units are looked at in one step. For
-// bytes, checks on the way that they are well-formed UTF-8 and returns false,
-// having stopped, when they are not; every byte before a separator handed to
-// fn has been checked.
+// bytes that should be UTF-8, checks on the way that they are well-formed and,
+// at the first sequence that is not, stops and returns where it lies; every
+// byte before a separator handed to fn has been checked. -1 when all was seen.
 template <typename Char, typename Fn>
-[[nodiscard]] bool forEachSeparator(const Char *data, qsizetype begin, qsizetype end, Fn fn)
+[[nodiscard]] qsizetype forEachSeparator(const Char *data, qsizetype begin, qsizetype end,
+                                         bool checkUtf8, Fn fn)
 {
     constexpr bool Bytes = sizeof(Char) == 1;
     const auto *bytes = reinterpret_cast<const uchar *>(data);
@@ -62,9 +63,10 @@ template <typename Char, typename Fn>
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
         if constexpr (Bytes) {
             // Only the bytes of 0x80 and more need a look.
-            for (auto high = unsigned(_mm_movemask_epi8(v)); high; high &= high - 1) {
+            for (auto high = checkUtf8 ? unsigned(_mm_movemask_epi8(v)) : 0u; high;
+                 high &= high - 1) {
                 if (!check(i + __builtin_ctz(high)))
-                    return false;
+                    return i + __builtin_ctz(high);
             }
         }
         auto mask = unsigned(
@@ -81,9 +83,9 @@ template <typename Char, typename Fn>
     }
 #endif
     if constexpr (Bytes) {
-        for (qsizetype j = i; j < end; ++j) {
+        for (qsizetype j = i; checkUtf8 && j < end; ++j) {
             if (bytes[j] >= 0x80 && !check(j))
-                return false;
+                return j;
         }
     }
     for (; i < end; ++i) {
@@ -91,7 +93,47 @@ template <typename Char, typename Fn>
         if (c == Char('\t') || c == Char('\n') || c == Char('\r'))
             fn(i, c);
     }
-    return true;
+    return -1;
+}
+
+bool endsLine(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// The number of lines in bytes that are not empty, which is the number of
+// rows they make.
+qsizetype countRows(QByteArrayView bytes)
+{
+    const char *const data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype rows = 0;
+    const bool anyCr = std::memchr(data, '\r', size_t(size)) != nullptr;
+    for (const char *p = data, *end = data + size; p < end;) {
+        const auto *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        const char *const stop = lf ? lf : end;
+        // A line ends at each LF, and at each CR not followed by LF; a line
+        // counts when something other than a line end stands before its end.
+        for (const char *q = p; anyCr && q < stop; ++q) {
+            if (*q == '\r' && q > data && !endsLine(q[-1]))
+                ++rows;
+        }
+        if (stop > data && !endsLine(stop[-1]))
+            ++rows;
+        p = stop + 1;
+    }
+    return rows;
+}
+
+qsizetype countRows(QStringView text)
+{
+    const auto endsLine = [](QChar c) { return c == u'\n' || c == u'\r'; };
+    qsizetype rows = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if ((i + 1 == text.size() || endsLine(text[i + 1])) && !endsLine(text[i]))
+            ++rows;
+    }
+    return rows;
 }
 
 // A TAB, CR or LF would shift the fields or split the row in the file.
@@ -148,14 +190,20 @@ template <typename Char> inline quint16 foldedHint(const Char *text, qsizetype l
 
 RowTable::RowTable(int columnCount) : m_columnCount(columnCount) {}
 
+void RowTable::reserveRows(qsizetype rows)
+{
+    m_cells.reserve(m_cells.size() + size_t(rows) * size_t(m_columnCount));
+    m_nameHints.reserve(m_nameHints.size() + size_t(rows));
+}
+
 template <typename Char>
-bool RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf16, bool *verbatim)
+qsizetype RowTable::split(const Char *data, qsizetype begin, qsizetype end, Kind kind,
+                          bool *verbatim, qsizetype *resume)
 {
     // Whether the text reads exactly as it would be written again.
     bool asWritten = true;
-    // Room for cells of 16 characters on average, and rows of 64; more grows.
-    m_cells.reserve(m_cells.size() + size_t((end - begin) / 16 + m_columnCount));
-    m_nameHints.reserve(m_nameHints.size() + size_t((end - begin) / 64 + 1));
+    const bool utf16 = kind == Kind::Utf16;
+    const bool cp1252 = kind == Kind::Cp1252;
     const int columns = m_columnCount;
     qsizetype lineStart = begin;
     qsizetype fieldStart = begin;
@@ -163,9 +211,13 @@ bool RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf1
     int column = 0;
     const auto field = [&](qsizetype fieldEnd) __attribute__((always_inline))
     {
-        if (column == 0)
-            m_nameHints.push_back(foldedHint(data + fieldStart, fieldEnd - fieldStart));
-        m_cells.push_back({quint64(fieldStart), utf16, fieldEnd - fieldStart});
+        if (column == 0) {
+            // Windows-1252 bytes read as UTF-8 would give a wrong hint; none
+            // lets findRow() compare the name itself.
+            m_nameHints.push_back(cp1252 ? 0
+                                         : foldedHint(data + fieldStart, fieldEnd - fieldStart));
+        }
+        m_cells.push_back({quint64(fieldStart), utf16, cp1252, fieldEnd - fieldStart});
         ++column;
     };
     const auto endLine = [&](qsizetype lineEnd) {
@@ -199,26 +251,32 @@ bool RowTable::split(const Char *data, qsizetype begin, qsizetype end, bool utf1
             endLine(i);
         }
     };
-    if (!forEachSeparator(data, begin, end, separator))
-        return false;
-    if (end > lineStart) {
+    const qsizetype bad = forEachSeparator(data, begin, end, kind == Kind::Utf8, separator);
+    if (bad >= 0) {
+        // The cells of the line begun are taken back.
+        m_cells.resize(m_cells.size() - size_t(column));
+        m_nameHints.resize(m_cells.size() / size_t(columns));
+        if (resume)
+            *resume = lineStart;
+    } else if (end > lineStart) {
         asWritten = false; // no line end after the last line
         endLine(end);
     }
     if (verbatim)
         *verbatim = asWritten;
-    return true;
+    return bad;
 }
 
 RowTable RowTable::fromTabText(QString text, int columnCount)
 {
     RowTable table(columnCount);
     table.m_utf16 = std::move(text);
+    table.reserveRows(countRows(table.m_utf16));
     // Only bytes are checked for well-formed UTF-8: text is never refused.
-    [[maybe_unused]] const bool whole =
+    [[maybe_unused]] const qsizetype bad =
         table.split(reinterpret_cast<const char16_t *>(table.m_utf16.constData()), 0,
-                    table.m_utf16.size(), true);
-    Q_ASSERT(whole);
+                    table.m_utf16.size(), Kind::Utf16);
+    Q_ASSERT(bad < 0);
     return table;
 }
 
@@ -229,9 +287,39 @@ RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
     const qsizetype begin = QByteArrayView(bytes).startsWith(Utf8Bom) ? 3 : 0;
     RowTable table(columnCount);
     table.m_utf8 = std::move(bytes);
-    bool verbatim = false;
-    if (!table.split(table.m_utf8.constData(), begin, table.m_utf8.size(), false, &verbatim))
-        return fromTabText(decodeText(table.m_utf8), columnCount);
+    const char *const data = table.m_utf8.constData();
+    const qsizetype size = table.m_utf8.size();
+    table.reserveRows(countRows(QByteArrayView(data + begin, size - begin)));
+    // Only a line that is not UTF-8 is read as Windows-1252; its bytes stay
+    // where they are, like the others.
+    bool verbatim = true;
+    for (qsizetype at = begin; at < size;) {
+        bool asWritten = true;
+        qsizetype resume = at;
+        const qsizetype bad = table.split(data, at, size, Kind::Utf8, &asWritten, &resume);
+        verbatim = verbatim && asWritten;
+        if (bad < 0)
+            break;
+        // The lines between the last one added and the one that is not UTF-8
+        // were not looked at yet.
+        qsizetype lineStart = bad;
+        while (lineStart > resume && !endsLine(data[lineStart - 1]))
+            --lineStart;
+        qsizetype lineEnd = bad;
+        while (lineEnd < size && !endsLine(data[lineEnd]))
+            ++lineEnd;
+        if (lineEnd < size)
+            lineEnd +=
+                data[lineEnd] == '\r' && lineEnd + 1 < size && data[lineEnd + 1] == '\n' ? 2 : 1;
+        [[maybe_unused]] const qsizetype before =
+            table.split(data, resume, lineStart, Kind::Utf8, &asWritten);
+        Q_ASSERT(before < 0);
+        verbatim = verbatim && asWritten;
+        [[maybe_unused]] const qsizetype line =
+            table.split(data, lineStart, lineEnd, Kind::Cp1252, &asWritten);
+        verbatim = verbatim && asWritten;
+        at = lineEnd;
+    }
     if (verbatim)
         table.m_verbatimFrom = begin;
     return table;
@@ -282,7 +370,7 @@ template <typename Sink> void RowTable::forEachPiece(Sink sink) const
             const Span s = *span;
             if (s.length == 0) {
                 // Nothing to write; an empty cell only extends a run.
-            } else if (!s.utf16) {
+            } else if (!s.utf16 && !s.cp1252) {
                 if (runEnd != qsizetype(s.start) || runEnd == runStart) {
                     flush();
                     runStart = qsizetype(s.start);
@@ -290,7 +378,10 @@ template <typename Sink> void RowTable::forEachPiece(Sink sink) const
                 runEnd = qsizetype(s.start) + s.length;
             } else {
                 flush();
-                QStringView text = QStringView(m_utf16).sliced(qsizetype(s.start), s.length);
+                const QString decoded = s.cp1252 ? textOf(s) : QString();
+                QStringView text = s.cp1252
+                                       ? QStringView(decoded)
+                                       : QStringView(m_utf16).sliced(qsizetype(s.start), s.length);
                 while (!text.isEmpty()) {
                     // Pieces of at most 256 units, not splitting a surrogate pair.
                     qsizetype n = std::min<qsizetype>(text.size(), 256);
@@ -312,7 +403,7 @@ QByteArray RowTable::toTabText() const
     // The room for every cell as UTF-8: a UTF-16 unit takes at most three bytes.
     qsizetype room = 0;
     for (const Span &s : m_cells)
-        room += (s.utf16 ? 3 * s.length : s.length) + 1;
+        room += (s.utf16 || s.cp1252 ? 3 * s.length : s.length) + 1;
     room += rowCount() + 3;
     QByteArray out(room, Qt::Uninitialized);
     char *p = out.data();
@@ -363,7 +454,7 @@ QString RowTable::cellStart(int row, int column, qsizetype maxLength) const
     Span span = m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)];
     // A character takes at most four bytes of UTF-8; a sequence cut at the
     // end decodes past maxLength and is cut off below.
-    const qsizetype room = span.utf16 ? maxLength : 4 * maxLength;
+    const qsizetype room = span.utf16 || span.cp1252 ? maxLength : 4 * maxLength;
     if (span.length > room)
         span.length = room;
     QString text = textOf(span);
@@ -387,6 +478,8 @@ QString RowTable::textOf(Span span) const
     if (span.utf16)
         return m_utf16.sliced(qsizetype(span.start), span.length);
     const QByteArrayView bytes(m_utf8.constData() + span.start, span.length);
+    if (span.cp1252)
+        return decodeWindows1252(bytes);
     // fromUtf8() would drop a byte-order mark that opens a cell.
     if (bytes.startsWith(Utf8Bom)) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
@@ -400,6 +493,8 @@ quint16 RowTable::hintOf(Span span) const
 {
     if (span.utf16)
         return foldedHint(m_utf16.utf16() + span.start, span.length);
+    if (span.cp1252)
+        return 0;
     return foldedHint(m_utf8.constData() + span.start, span.length);
 }
 
@@ -431,7 +526,7 @@ RowTable::Span RowTable::store(QStringView text)
 {
     if (text.isEmpty())
         return EmptySpan;
-    const Span span{quint64(m_utf16.size()), true, text.size()};
+    const Span span{quint64(m_utf16.size()), true, false, text.size()};
     m_utf16 += sanitized(text);
     return span;
 }
@@ -500,6 +595,8 @@ std::vector<int> RowTable::sortByColumn(int column, bool ascending, const QColla
         text.resize(s.length);
         if (s.utf16) {
             std::copy_n(m_utf16.constData() + s.start, s.length, text.data());
+        } else if (s.cp1252) {
+            text = textOf(s);
         } else {
             const QChar *end = decoder.appendToBuffer(
                 text.data(), QByteArrayView(m_utf8.constData() + s.start, s.length));
@@ -565,7 +662,7 @@ void RowTable::applyOrder(const std::vector<int> &order)
         bool whole = true;
         for (size_t c = 0; c < columns && whole; ++c) {
             const qsizetype next = qsizetype(row[c].start) + row[c].length;
-            whole = !row[c].utf16 && from[next] == '\t' &&
+            whole = !row[c].utf16 && !row[c].cp1252 && from[next] == '\t' &&
                     (c + 1 < columns ? qsizetype(row[c + 1].start) == next + 1
                                      : next + 1 < fromSize && from[next + 1] == '\n');
         }
@@ -575,7 +672,7 @@ void RowTable::applyOrder(const std::vector<int> &order)
                 qsizetype(row[columns - 1].start) + row[columns - 1].length + 2 - first;
             std::memcpy(out, from + first, size_t(size));
             for (size_t c = 0; c < columns; ++c)
-                to[c] = {quint64(out - base) + (row[c].start - quint64(first)), false,
+                to[c] = {quint64(out - base) + (row[c].start - quint64(first)), false, false,
                          row[c].length};
             out += size;
             continue;
@@ -601,6 +698,10 @@ bool RowTable::cellEqualsIgnoringCase(Span span, QStringView text) const
 {
     if (span.utf16) {
         const QStringView cell = QStringView(m_utf16).sliced(qsizetype(span.start), span.length);
+        return cell.size() == text.size() && cell.compare(text, Qt::CaseInsensitive) == 0;
+    }
+    if (span.cp1252) {
+        const QString cell = textOf(span);
         return cell.size() == text.size() && cell.compare(text, Qt::CaseInsensitive) == 0;
     }
     // A UTF-16 unit takes one to three bytes of UTF-8.

@@ -14,10 +14,10 @@ class QIODevice;
 namespace tavix {
 
 // The rows of a list: a fixed number of text cells per row. A loaded file
-// stays one buffer, its bytes as they were read when they are UTF-8, and a
-// cell is a span of it, so loading makes no string per cell and saving copies
-// the spans back. Cells set later, and text that was not UTF-8, live in a
-// second buffer of UTF-16 text.
+// stays one buffer, its bytes as they were read, and a cell is a span of it,
+// so loading makes no string per cell and saving copies the spans back. A
+// line that is not UTF-8 stays there too, as Windows-1252 bytes decoded when
+// read. Cells set later live in a second buffer of UTF-16 text.
 class RowTable
 {
 public:
@@ -27,8 +27,10 @@ public:
     // of each; missing fields are empty, further fields are ignored, empty lines
     // are skipped. LF, CR LF and a lone CR end a line.
     static RowTable fromTabText(QString text, int columnCount);
-    // The same for a data file's bytes, decoded as decodeText() does (UTF-8,
-    // else Windows-1252, a byte-order mark skipped); UTF-8 is kept undecoded.
+    // The same for a data file's bytes, decoded as decodeText() does (each line
+    // UTF-8, else Windows-1252, a byte-order mark skipped); the bytes are kept
+    // undecoded. An unchanged table writes them back as they were read when
+    // they read exactly as the writer writes, whatever their encoding.
     static RowTable fromFileBytes(QByteArray bytes, int columnCount);
 
     // Writes one line per row: every cell followed by a TAB, then LF, as UTF-8
@@ -79,17 +81,23 @@ public:
 private:
     struct Span
     {
-        quint64 start : 63;
-        quint64 utf16 : 1; // in m_utf16, else in m_utf8
+        quint64 start : 62;
+        quint64 utf16 : 1;  // in m_utf16, else in m_utf8
+        quint64 cp1252 : 1; // Windows-1252 bytes in m_utf8, else UTF-8
         qsizetype length;
     };
-    static constexpr Span EmptySpan{0, false, 0};
+    static constexpr Span EmptySpan{0, false, false, 0};
+    enum class Kind { Utf8, Utf16, Cp1252 };
 
-    // Adds the rows of data[begin, end); false, with rows half added, when
-    // bytes (not UTF-16) turn out not to be well-formed UTF-8.
+    // Adds the rows of data[begin, end), which begins a line. UTF-8 bytes are
+    // checked to be well-formed on the way: at the first sequence that is not,
+    // stops, adds no part of the line it is in and returns where it lies; -1
+    // when all was added. *verbatim tells whether the lines added read exactly
+    // as they would be written again.
     template <typename Char>
-    [[nodiscard]] bool split(const Char *data, qsizetype begin, qsizetype end, bool utf16,
-                             bool *verbatim = nullptr);
+    [[nodiscard]] qsizetype split(const Char *data, qsizetype begin, qsizetype end, Kind kind,
+                                  bool *verbatim = nullptr, qsizetype *resume = nullptr);
+    void reserveRows(qsizetype rows);
     template <typename Sink> void forEachPiece(Sink sink) const;
     Span store(QStringView text);
     QString textOf(Span span) const;

@@ -20,15 +20,13 @@ constexpr char16_t Cp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-QString decodeWindows1252(QByteArrayView bytes)
+QChar *appendWindows1252(QByteArrayView bytes, QChar *out)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
     for (const char byte : bytes) {
         const auto b = static_cast<unsigned char>(byte);
         *out++ = QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b));
     }
-    return text;
+    return out;
 }
 
 } // namespace
@@ -41,10 +39,33 @@ QString decodeText(QByteArrayView bytes)
     // begins with U+FEFF), and the decoder would otherwise drop it too.
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return decodeWindows1252(bytes);
+    if (isWellFormedUtf8(bytes))
+        return utf8.decode(bytes);
+    // Neither decoding makes more characters than there are bytes.
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    const qsizetype size = bytes.size();
+    qsizetype start = 0;
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        if (end < size)
+            end += bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n' ? 2 : 1;
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        out =
+            isWellFormedUtf8(line) ? utf8.appendToBuffer(out, line) : appendWindows1252(line, out);
+        start = end;
+    }
+    text.truncate(out - text.constData());
+    return text;
+}
+
+QString decodeWindows1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    appendWindows1252(bytes, text.data());
+    return text;
 }
 
 FileRead readWholeFile(const QString &path)

@@ -13,10 +13,16 @@ class QIODevice;
 
 namespace tavix {
 
-// Decodes a data file: UTF-8 when the bytes are valid UTF-8, otherwise
-// Windows-1252, which maps every byte to a character, so nothing is lost and
-// the next save keeps the text. One leading UTF-8 byte-order mark is skipped.
+// Decodes a data file line by line: a line that is well-formed UTF-8 is read
+// as UTF-8, any other as Windows-1252, which maps every byte to a character,
+// so nothing is lost and the next save keeps the text. A line that another
+// program wrote in an older encoding thus leaves the lines around it as they
+// are. LF, CR LF and a lone CR end a line and are kept. One leading UTF-8
+// byte-order mark is skipped.
 QString decodeText(QByteArrayView bytes);
+
+// Every byte as the character Windows-1252 gives it.
+QString decodeWindows1252(QByteArrayView bytes);
 
 // A whole file's bytes; none when the file could not be read, or is missing.
 using FileRead = Loaded<std::optional<QByteArray>>;

@@ -51,6 +51,23 @@ QByteArray plainSave(const QList<QStringList> &rows)
     return text.toUtf8();
 }
 
+// What saving an unchanged table must write: a file that reads exactly as
+// the writer writes goes back as it came, lines that are not UTF-8 and all;
+// any other is written anew.
+QByteArray unchangedSave(QByteArray bytes, const QList<QStringList> &rows, int columns)
+{
+    const QByteArray save = plainSave(rows);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    if (bytes.isEmpty() || !bytes.endsWith('\n') || bytes.contains('\r'))
+        return save;
+    for (const QByteArray &line : bytes.chopped(1).split('\n')) {
+        if (!line.endsWith('\t') || line.count('\t') != columns)
+            return save;
+    }
+    return save.startsWith("\xEF\xBB\xBF") ? "\xEF\xBB\xBF" + bytes : bytes;
+}
+
 // Bytes made of pieces that matter to a reader: separators, ASCII, UTF-8 of
 // every length, byte-order marks, and bytes that are not UTF-8.
 QByteArray randomFileBytes(QRandomGenerator &random)
@@ -289,6 +306,22 @@ void tst_RowTable::fileBytes_data()
         << QList<QStringList>{{QStringLiteral("\uFEFF\uFEFFa"), "", "", ""}};
     QTest::newRow("windows-1252") << QByteArray("Gr\xFC\xDF\t\x80\r\nb\n")
                                   << QList<QStringList>{{"Grüß", "€", "", ""}, {"b", "", "", ""}};
+    QTest::newRow("one windows-1252 line among utf-8 ones")
+        << QByteArray("M\xC3\xBCller\t\t\t\t\nStra\xC3\x9F"
+                      "e\t\t\t\t\nG\xE4rtner\t\t\t\t\n")
+        << QList<QStringList>{
+               {"Müller", "", "", ""}, {"Straße", "", "", ""}, {"Gärtner", "", "", ""}};
+    QTest::newRow("windows-1252 first, utf-8 after, CR LF")
+        << QByteArray("G\xE4rtner\t\x80\r\nM\xC3\xBCller\t\xE2\x82\xAC\r\n")
+        << QList<QStringList>{{"Gärtner", "€", "", ""}, {"Müller", "€", "", ""}};
+    QTest::newRow("lone CR ends the windows-1252 line")
+        << QByteArray("\xC4rzte\r\xC3\x84rzte\rx\xFC")
+        << QList<QStringList>{{"Ärzte", "", "", ""}, {"Ärzte", "", "", ""}, {"xü", "", "", ""}};
+    QTest::newRow("bad byte in the middle of a long utf-8 run")
+        << QByteArray("abcdefghijklmnop\tq\nabcdefghij\tk\xFC\tlmnopqrstuvwxyz\n\xC3\xA9\n")
+        << QList<QStringList>{{"abcdefghijklmnop", "q", "", ""},
+                              {"abcdefghij", "kü", "lmnopqrstuvwxyz", ""},
+                              {"é", "", "", ""}};
     QTest::newRow("surrogate bytes read as windows-1252")
         << QByteArray("\xED\xA0\x80\n")
         << QList<QStringList>{{QStringLiteral("\u00ED\u00A0\u20AC"), "", "", ""}};
@@ -303,9 +336,16 @@ void tst_RowTable::fileBytes()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QList<QStringList>, rows);
-    const RowTable table = RowTable::fromFileBytes(bytes, 4);
+    RowTable table = RowTable::fromFileBytes(bytes, 4);
     QCOMPARE(rowsOf(table), rows);
-    QCOMPARE(table.toTabText(), plainSave(rows));
+    QCOMPARE(table.toTabText(), unchangedSave(bytes, rows, 4));
+    QCOMPARE(written(table), unchangedSave(bytes, rows, 4));
+    // Once changed, every row is written as UTF-8.
+    if (!rows.isEmpty()) {
+        table.setCell(0, 3, u"x");
+        rows[0][3] = QStringLiteral("x");
+        QCOMPARE(table.toTabText(), plainSave(rows));
+    }
 }
 
 // Both readers against the plain one, on many random files: the same rows,
@@ -322,9 +362,9 @@ void tst_RowTable::randomFilesReadAndSaveExactly()
         const QByteArray hex = bytes.toHex(' ');
         QVERIFY2(rowsOf(fromBytes) == expected, hex.constData());
         QVERIFY2(rowsOf(fromText) == expected, hex.constData());
-        QVERIFY2(fromBytes.toTabText() == plainSave(expected), hex.constData());
+        QVERIFY2(fromBytes.toTabText() == unchangedSave(bytes, expected, columns), hex.constData());
         QVERIFY2(fromText.toTabText() == plainSave(expected), hex.constData());
-        QVERIFY2(written(fromBytes) == plainSave(expected), hex.constData());
+        QVERIFY2(written(fromBytes) == unchangedSave(bytes, expected, columns), hex.constData());
         QVERIFY2(written(fromText) == plainSave(expected), hex.constData());
         if (!expected.isEmpty()) {
             const QString name = expected.at(random.bounded(expected.size())).first();

@@ -47,6 +47,12 @@ void tst_TextFile::decoding_data()
     QTest::newRow("windows-1252 quotes")
         << QByteArray("\x93hi\x94 \x80") << QStringLiteral("\u201Chi\u201D \u20AC");
     QTest::newRow("undefined 1252 byte kept") << QByteArray("a\x81z") << QStringLiteral("a\u0081z");
+    QTest::newRow("only the line that is not utf-8 falls back")
+        << QByteArray("M\xC3\xBCller\nG\xE4rtner\r\nStra\xC3\x9F"
+                      "e\rG\xC3\xA4rtner\xFC")
+        << QStringLiteral("Müller\nGärtner\r\nStraße\rG\u00C3\u00A4rtnerü");
+    QTest::newRow("bom skipped before a windows-1252 line")
+        << QByteArray("\xEF\xBB\xBF\xC4rzte\n\xC3\x84rzte\n") << QStringLiteral("Ärzte\nÄrzte\n");
     QTest::newRow("nul kept") << QByteArray("a\0b", 3) << QString(QStringLiteral("a\0b"));
 }
 

@@ -124,6 +124,8 @@ private slots:
     void liftedOnAShortScreen();
     void roundTripReusesTheWindow();
     void unreadableRecordFileIsNotOverwritten();
+    void linesInAnOlderEncodingKeepTheOthers_data();
+    void linesInAnOlderEncodingKeepTheOthers();
 };
 
 void tst_Window2::layoutAndCaptions()
@@ -523,6 +525,56 @@ void tst_Window2::unreadableRecordFileIsNotOverwritten()
     QVERIFY(QFileInfo(f.folder.filePath("Doctors.txt")).isDir());
     QCOMPARE(f.fakes.messages.size(), 2);
     QVERIFY(f.fakes.messages.last().contains("Doctors.txt"));
+}
+
+void tst_Window2::linesInAnOlderEncodingKeepTheOthers_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("LF, as written: left byte for byte") << QByteArray("\n");
+    QTest::newRow("CR LF: written again as UTF-8") << QByteArray("\r\n");
+}
+
+// A file that another program added a Windows-1252 line to: the UTF-8 lines
+// keep their letters in the lists, in the file and in the record file's name.
+void tst_Window2::linesInAnOlderEncodingKeepTheOthers()
+{
+    QFETCH(QByteArray, lineEnd);
+    const auto file = [&lineEnd](const QList<QByteArray> &lines) {
+        return lines.join(lineEnd) + lineEnd;
+    };
+    const QByteArray catalogue = file({"\xC3\x84rzte\tName\tNummer\t\t\t",
+                                       "G\xE4rten\tPflanze\t\t\t\t", "Medicines\tName\t\t\t\t"});
+    const QByteArray records = file({"M\xC3\xBCller\t1\t\t\t",
+                                     "Stra\xC3\x9F"
+                                     "e\t2\t\t\t",
+                                     "G\xE4rtner\t3\t\t\t"});
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", catalogue);
+    f.folder.write(QStringLiteral("Ärzte.txt"), records);
+    Window2 *w = useTopic(f, 0);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Ärzte"));
+    QCOMPARE(WindowFixture::column(w->rowModel(), 0), (QStringList{"Müller", "Straße", "Gärtner"}));
+    QTest::mouseClick(w->ShowTopics, Qt::LeftButton);
+
+    const bool asWritten = lineEnd == "\n";
+    QCOMPARE(f.folder.read("tavixtopics.txt"),
+             asWritten
+                 ? catalogue
+                 : QByteArray("\xC3\x84rzte\tName\tNummer\t\t\t\nG\xC3\xA4rten\tPflanze\t\t\t\t\n"
+                              "Medicines\tName\t\t\t\t\n"));
+    QCOMPARE(f.folder.read(QStringLiteral("Ärzte.txt")), asWritten
+                                                 ? records
+                                                 : QByteArray("M\xC3\xBCller\t1\t\t\t\nStra\xC3\x9F"
+                                                              "e\t2\t\t\t\n"
+                                                              "G\xC3\xA4rtner\t3\t\t\t\n"));
+    // No file of a garbled name beside the real one.
+    QCOMPARE(QDir(f.folder.dataPath()).entryList({QStringLiteral("*rzte.txt")}, QDir::Files),
+             QStringList{QStringLiteral("Ärzte.txt")});
+    const QAbstractItemModel *topics = Window1::existing()->LB1->model();
+    QStringList titles;
+    for (int r = 0; r < topics->rowCount(); ++r)
+        titles.append(topics->index(r, 0).data().toString());
+    QCOMPARE(titles, (QStringList{"Ärzte", "Gärten", "Medicines"}));
 }
 
 QTEST_MAIN(tst_Window2)
