@@ -66,6 +66,9 @@ void tst_LoadMemory::peakStaysBelowTwiceTheFile()
 {
     QFETCH(QByteArray, row);
     QFETCH(QByteArray, lastRow);
+#ifdef TAVIX_SANITIZED
+    QSKIP("A sanitizer's own bookkeeping would be counted as the loader's memory.");
+#endif
     TestDataFolder folder;
     folder.write(QStringLiteral("Big.txt"), {});
     qint64 size = 0;
