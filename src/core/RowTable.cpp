@@ -305,12 +305,7 @@ RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
         qsizetype lineStart = bad;
         while (lineStart > resume && !endsLine(data[lineStart - 1]))
             --lineStart;
-        qsizetype lineEnd = bad;
-        while (lineEnd < size && !endsLine(data[lineEnd]))
-            ++lineEnd;
-        if (lineEnd < size)
-            lineEnd +=
-                data[lineEnd] == '\r' && lineEnd + 1 < size && data[lineEnd + 1] == '\n' ? 2 : 1;
+        const qsizetype lineEnd = nextLineStart(data, bad, size);
         [[maybe_unused]] const qsizetype before =
             table.split(data, resume, lineStart, Kind::Utf8, &asWritten);
         Q_ASSERT(before < 0);

@@ -47,11 +47,7 @@ QString decodeText(QByteArrayView bytes)
     const qsizetype size = bytes.size();
     qsizetype start = 0;
     while (start < size) {
-        qsizetype end = start;
-        while (end < size && bytes[end] != '\n' && bytes[end] != '\r')
-            ++end;
-        if (end < size)
-            end += bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n' ? 2 : 1;
+        const qsizetype end = nextLineStart(bytes.data(), start, size);
         const QByteArrayView line = bytes.sliced(start, end - start);
         out =
             isWellFormedUtf8(line) ? utf8.appendToBuffer(out, line) : appendWindows1252(line, out);

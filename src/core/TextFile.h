@@ -38,6 +38,17 @@ FileResult writeFileAtomically(const QString &path, QByteArrayView bytes);
 // the file did not take them all.
 FileResult writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write);
 
+// Where the next line starts: past the line end (LF, CR LF or a lone CR) of
+// the line that holds bytes[from]; size when that line has none.
+inline qsizetype nextLineStart(const char *bytes, qsizetype from, qsizetype size)
+{
+    while (from < size && bytes[from] != '\n' && bytes[from] != '\r')
+        ++from;
+    if (from < size)
+        from += bytes[from] == '\r' && from + 1 < size && bytes[from + 1] == '\n' ? 2 : 1;
+    return from;
+}
+
 // Calls lineFn(QStringView line) for each line; LF, CR LF and a lone CR all end a line.
 // A final line without a line end counts; the empty text after a final line end does not.
 template <typename Fn> void forEachLine(QStringView text, Fn lineFn)
