@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 // Scripted stand-ins for the modal boxes, the keyboard, the screen and the
 // system's URL handler. Installed for the object's lifetime.
 class FakeSeams final : public tavix::MessageBoxes,
@@ -39,6 +41,16 @@ public:
         confirmations.append(text);
         return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
     }
+    // Unscripted, the box is answered with proceed, so a test that did not
+    // expect it cannot wait on a hold answer that is asked again.
+    bool choose(const QString &text, const QString &hold, const QString &proceed) override
+    {
+        choices.append(text);
+        choiceButtons.append({hold, proceed});
+        if (whileChoosing)
+            whileChoosing();
+        return choiceAnswers.isEmpty() ? true : choiceAnswers.takeFirst();
+    }
     void beep() override { ++beeps; }
     bool shiftDown() override { return shift; }
     int availableHeight() override { return screenHeight; }
@@ -50,9 +62,13 @@ public:
         return nullptr;
     }
 
-    QStringList messages;       // every plain message shown, in order
-    QStringList confirmations;  // every question asked, in order
-    QList<bool> confirmAnswers; // answers to give, in order; Cancel when empty
+    QStringList messages;                // every plain message shown, in order
+    QStringList confirmations;           // every question asked, in order
+    QList<bool> confirmAnswers;          // answers to give, in order; Cancel when empty
+    QStringList choices;                 // every two-button question asked, in order
+    QList<QStringList> choiceButtons;    // its hold and proceed captions
+    QList<bool> choiceAnswers;           // true for proceed, in order; proceed when empty
+    std::function<void()> whileChoosing; // what the user does while the box is up
     int beeps = 0;
     bool shift = false;
     int screenHeight = 1000;

@@ -182,8 +182,14 @@ void Window1::SaveTavixTopics()
     const FileResult saved = m_catalogueRead.thenSave(
         [this] { return saveCatalogue(m_topics->rows()); },
         QStringLiteral("It could not be read when the window opened, so it was left as it is."));
-    if (!saved.ok())
-        reportSaveError(dataFilePath(QLatin1StringView(CatalogueFileName)), saved.error());
+    if (saved.ok())
+        return;
+    const QString path = dataFilePath(QLatin1StringView(CatalogueFileName));
+    // Topics added since the window opened would end with the program.
+    if (seams::isUnattended())
+        rescueUnsaved(QStringLiteral("tavixtopics"), path, saved.error(), m_topics->rows());
+    else
+        reportSaveError(path, saved.error());
 }
 
 void Window1::closeEvent(QCloseEvent *event)
@@ -340,14 +346,24 @@ void Window1::MyUpdate_Action()
     }
     // The rows move to the new name before the Topic does, so a failed move
     // leaves the Topic with its rows under its old name.
-    if (const FileResult moved = renameRecordFile(oldName, newName); !moved.ok()) {
-        reportSaveError(recordFilePath(newName), moved.error());
+    const QStringList names = topicNames();
+    if (const FileResult moved = renameRecordFile(oldName, newName, &names); !moved.ok()) {
+        reportSaveError(recordFilePath(newName, &names), moved.error());
         clearSelectionAndFields();
         return;
     }
     m_topics->setRowTexts(row, fieldTexts());
     clearSelectionAndFields();
     FocusHere->setFocus();
+}
+
+QStringList Window1::topicNames() const
+{
+    QStringList names;
+    names.reserve(m_topics->rowCount());
+    for (int row = 0; row < m_topics->rowCount(); ++row)
+        names.append(m_topics->cellText(row, 0));
+    return names;
 }
 
 void Window1::MyDelete_Action()
@@ -366,9 +382,10 @@ void Window1::MyDelete_Action()
         return;
     }
     const QString name = m_topics->cellText(row, 0);
+    const QStringList names = topicNames();
     m_topics->removeRowAt(row);
-    if (const FileResult deleted = deleteRecordFile(name); !deleted.ok())
-        reportSaveError(recordFilePath(name), deleted.error());
+    if (const FileResult deleted = deleteRecordFile(name, &names); !deleted.ok())
+        reportSaveError(recordFilePath(name, &names), deleted.error());
     clearSelectionAndFields();
     SaveTavixTopics();
     LB1->setScrollPosition(scroll);

@@ -5,6 +5,7 @@
 #include "widgets/TavixWindow.h"
 
 #include <QPoint>
+#include <QStringList>
 
 #include <optional>
 
@@ -54,6 +55,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The names of the Topics in the list, as the record files know them.
+    QStringList topicNames() const;
     void Event_Close();
     void Event_Moved();
     void Event_Resized();

@@ -2,10 +2,12 @@
 
 #include "core/Utf8.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 namespace tavix {
@@ -129,6 +131,26 @@ FileResult writeFileAtomically(const QString &path, const std::function<bool(QIO
         return FileResult::failure(
             QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath()));
     return saveOnce(path, write);
+}
+
+QString writeRescueFile(const QString &baseName, const std::function<bool(QIODevice &)> &write)
+{
+    const QString stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
+    for (const QString &folder :
+         {QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), QDir::tempPath()}) {
+        if (folder.isEmpty() || !QDir().mkpath(folder))
+            continue;
+        // A rescue never replaces an earlier one.
+        QString path =
+            QDir(folder).filePath(QStringLiteral("%1 unsaved %2.txt").arg(baseName, stamp));
+        for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+            path = QDir(folder).filePath(
+                QStringLiteral("%1 unsaved %2 (%3).txt").arg(baseName, stamp).arg(n));
+        if (writeFileAtomically(path, write).ok())
+            return path;
+    }
+    return {};
 }
 
 } // namespace tavix

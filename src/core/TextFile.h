@@ -38,6 +38,12 @@ FileResult writeFileAtomically(const QString &path, QByteArrayView bytes);
 // the file did not take them all.
 FileResult writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write);
 
+// Writes what could not be saved where it belongs to a new file
+// "<baseName> unsaved <date time>.txt" in the program's own data location or,
+// failing that, in the temporary folder: for when nobody is there to be
+// asked. Returns the path written, empty when neither place took it.
+QString writeRescueFile(const QString &baseName, const std::function<bool(QIODevice &)> &write);
+
 // Where the next line starts: past the line end (LF, CR LF or a lone CR) of
 // the line that holds bytes[from]; size when that line has none.
 inline qsizetype nextLineStart(const char *bytes, qsizetype from, qsizetype size)

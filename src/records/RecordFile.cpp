@@ -1,11 +1,14 @@
 #include "records/RecordFile.h"
 
+#include "catalogue/CatalogueFile.h"
 #include "core/DataFolder.h"
 #include "core/TextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace tavix {
 
@@ -23,7 +26,7 @@ bool isUsableTopicName(const QString &topic)
     return true;
 }
 
-QString recordFilePath(const QString &topic)
+QString recordFilePath(const QString &topic, const QStringList *topicNames)
 {
     if (!isUsableTopicName(topic))
         return {};
@@ -34,8 +37,24 @@ QString recordFilePath(const QString &topic)
     const QDir folder(dataFolderPath());
     const QStringList entries =
         folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    std::optional<QStringList> fromCatalogue;
+    const auto isAnotherTopics = [&](const QString &entry) {
+        if (!topicNames) {
+            if (!fromCatalogue) {
+                const Loaded<RowTable> catalogue = loadCatalogue();
+                fromCatalogue.emplace();
+                fromCatalogue->reserve(catalogue.value.rowCount());
+                for (int row = 0; row < catalogue.value.rowCount(); ++row)
+                    fromCatalogue->append(catalogue.value.cellText(row, 0));
+            }
+            topicNames = &*fromCatalogue;
+        }
+        // Names that do not hold this Topic yet (a change of case not saved)
+        // cannot tell another Topic's file from its own.
+        return topicNames->contains(topic) && topicNames->contains(entry.chopped(4));
+    };
     for (const QString &entry : entries) {
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0 && !isAnotherTopics(entry))
             return folder.filePath(entry);
     }
     return exact;
@@ -60,12 +79,22 @@ FileResult saveRecords(const QString &topic, const RowTable &rows)
     return writeFileAtomically(path, [&rows](QIODevice &file) { return rows.writeTabText(file); });
 }
 
-FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic)
+FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic,
+                            const QStringList *topicNames)
 {
-    const QString from = recordFilePath(oldTopic);
-    const QString to = recordFilePath(newTopic);
+    const QString from = recordFilePath(oldTopic, topicNames);
+    const QString to = recordFilePath(newTopic, topicNames);
     if (from.isEmpty() || to.isEmpty() || !QFileInfo::exists(from) || from == to)
         return {};
+    // A save replaces what a link points to: one leading elsewhere, or
+    // nowhere, would take the rows out of the data folder.
+    if (const QFileInfo link(to); link.isSymLink()) {
+        const QFileInfo target(link.symLinkTarget());
+        if (!target.exists() ||
+            target.canonicalPath() != QFileInfo(dataFolderPath()).canonicalFilePath())
+            return FileResult::failure(
+                QStringLiteral("It is a link to a place outside the data folder."));
+    }
     // Read and write rather than QFile::copy, which refuses to replace an existing file.
     const FileRead read = readWholeFile(from);
     if (!read.result.ok())
@@ -79,9 +108,9 @@ FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic)
     return {};
 }
 
-FileResult deleteRecordFile(const QString &topic)
+FileResult deleteRecordFile(const QString &topic, const QStringList *topicNames)
 {
-    const QString path = recordFilePath(topic);
+    const QString path = recordFilePath(topic, topicNames);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return {};
     QFile file(path);

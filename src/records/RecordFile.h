@@ -4,6 +4,7 @@
 #include "core/RowTable.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tavix {
 
@@ -17,8 +18,10 @@ bool isUsableTopicName(const QString &topic);
 
 // The record file of a Topic. When the exact file is absent, a file whose name
 // differs only in letter case is taken, so a Topic renamed only in case keeps
-// its rows on a case-sensitive file system. Empty for an unusable name.
-QString recordFilePath(const QString &topic);
+// its rows on a case-sensitive file system; but never the file that is
+// exactly another Topic's, by topicNames (the catalogue's names, holding
+// topic) or, when null, by the catalogue file. Empty for an unusable name.
+QString recordFilePath(const QString &topic, const QStringList *topicNames = nullptr);
 
 // Reads a Topic's rows. A missing file, or an unusable name, gives no rows and
 // no failure; a file that exists but cannot be read gives no rows and a failure.
@@ -30,9 +33,11 @@ FileResult saveRecords(const QString &topic, const RowTable &rows);
 
 // Gives a renamed Topic its rows under the new name. The old file is removed
 // only once the new one holds its content. No file: nothing to do.
-FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic);
+// Never writes through a link that leads out of the data folder.
+FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic,
+                            const QStringList *topicNames = nullptr);
 
 // Removes a deleted Topic's record file, if it has one.
-FileResult deleteRecordFile(const QString &topic);
+FileResult deleteRecordFile(const QString &topic, const QStringList *topicNames = nullptr);
 
 } // namespace tavix

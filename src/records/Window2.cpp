@@ -192,17 +192,51 @@ void Window2::LoadTavix()
     update();
 }
 
-void Window2::SaveTavix()
+FileResult Window2::saveRows(QString *path)
 {
     // With no Topic open there is no file to write.
     if (!isUsableTopicName(MyTopic))
-        return;
-    const QString path = recordFilePath(MyTopic);
-    const FileResult saved = m_recordsRead.thenSave(
+        return {};
+    *path = recordFilePath(MyTopic);
+    return m_recordsRead.thenSave(
         [this] { return saveRecords(MyTopic, m_rows->rows()); },
         QStringLiteral("It could not be read when the Topic was opened, so it was left as it is."));
-    if (!saved.ok())
-        reportSaveError(path, saved.error());
+}
+
+void Window2::SaveTavix()
+{
+    QString path;
+    if (const FileResult saved = saveRows(&path); !saved.ok())
+        tellUnsaved(path, saved.error());
+}
+
+void Window2::tellUnsaved(const QString &path, const QString &error)
+{
+    if (!seams::isUnattended()) {
+        reportSaveError(path, error);
+        return;
+    }
+    // Nobody can be asked, and the rows would end with the program.
+    rescueUnsaved(MyTopic, path, error, m_rows->rows());
+}
+
+void Window2::saveBeforeLeaving()
+{
+    for (;;) {
+        QString path;
+        const FileResult saved = saveRows(&path);
+        if (saved.ok())
+            return;
+        // Trying again cannot help a file that was never read, nor anyone away.
+        if (seams::isUnattended() || !m_recordsRead.ok()) {
+            tellUnsaved(path, saved.error());
+            return;
+        }
+        if (seams::messageBoxes().choose(saveErrorText(path, saved.error()),
+                                         QStringLiteral("Try Again"),
+                                         QStringLiteral("Discard Changes")))
+            return;
+    }
 }
 
 QStringList Window2::fieldTexts() const
@@ -292,7 +326,8 @@ void Window2::MyDelete_Action()
 
 void Window2::ShowTopics_Action()
 {
-    SaveTavix();
+    // What the user typed stays in this window until it is saved or given up.
+    saveBeforeLeaving();
     Module1::clearTopic();
     Window1::instance()->show();
     hide();
@@ -310,7 +345,7 @@ void Window2::closeEvent(QCloseEvent *event)
 
 void Window2::Event_Close()
 {
-    SaveTavix();
+    saveBeforeLeaving();
     savePrefs();
     quitApplication(0);
 }

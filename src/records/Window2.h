@@ -57,6 +57,16 @@ protected:
 
 private:
     void Event_Close();
+    // Writes the rows; the file it was for goes to *path (left alone when no
+    // Topic is open, which saves nothing).
+    FileResult saveRows(QString *path);
+    // Tells that the rows could not be saved: in a box, or, with nobody to
+    // answer one, on the error output after writing them to a rescue file.
+    void tellUnsaved(const QString &path, const QString &error);
+    // Saves before the window is left. When that fails, the user chooses
+    // between trying again and going on without the rows; the window stays
+    // with them until then.
+    void saveBeforeLeaving();
     void clearFields();
     QStringList fieldTexts() const;
 

@@ -1,7 +1,10 @@
 #include "widgets/FileErrors.h"
 
+#include "core/RowTable.h"
+#include "core/TextFile.h"
 #include "widgets/Seams.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QSet>
 
@@ -12,6 +15,16 @@ namespace {
 int g_actionDepth = 0;
 QSet<QString> g_reportedPaths;
 
+QString saveErrorTemplate()
+{
+    return QStringLiteral("Sorry, the file \"%1\" could not be saved!  %2");
+}
+
+QString reportText(const QString &path, const QString &text, const QString &error)
+{
+    return text.arg(QDir::toNativeSeparators(path), error);
+}
+
 // Shows one report about path, unless the action under way has told of it.
 void report(const QString &path, const QString &text, const QString &error)
 {
@@ -20,7 +33,7 @@ void report(const QString &path, const QString &text, const QString &error)
             return;
         g_reportedPaths.insert(path);
     }
-    seams::messageBoxes().message(text.arg(QDir::toNativeSeparators(path), error));
+    seams::messageBoxes().message(reportText(path, text, error));
 }
 
 } // namespace
@@ -38,7 +51,24 @@ OneReportPerFile::~OneReportPerFile()
 
 void reportSaveError(const QString &path, const QString &error)
 {
-    report(path, QStringLiteral("Sorry, the file \"%1\" could not be saved!  %2"), error);
+    report(path, saveErrorTemplate(), error);
+}
+
+QString saveErrorText(const QString &path, const QString &error)
+{
+    return reportText(path, saveErrorTemplate(), error);
+}
+
+void rescueUnsaved(const QString &baseName, const QString &path, const QString &error,
+                   const RowTable &rows)
+{
+    const QString rescue =
+        writeRescueFile(baseName, [&rows](QIODevice &file) { return rows.writeTabText(file); });
+    const QString where = rescue.isEmpty()
+                              ? QStringLiteral("It could not be written anywhere else either.")
+                              : QStringLiteral("What it was to hold is in \"%1\".")
+                                    .arg(QDir::toNativeSeparators(rescue));
+    qWarning().noquote() << saveErrorText(path, error) << where;
 }
 
 void reportReadError(const QString &path, const QString &error)

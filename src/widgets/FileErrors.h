@@ -4,8 +4,16 @@
 
 namespace tavix {
 
+class RowTable;
+
 // Tells the user that a file could not be saved, and why.
 void reportSaveError(const QString &path, const QString &error);
+// The text of that report.
+QString saveErrorText(const QString &path, const QString &error);
+// With nobody to answer a box: writes the rows that could not be saved to
+// path to a rescue file named after baseName, and names it on the error output.
+void rescueUnsaved(const QString &baseName, const QString &path, const QString &error,
+                   const RowTable &rows);
 // Tells the user that a file could not be read and will not be overwritten.
 void reportReadError(const QString &path, const QString &error);
 // Tells the user that the data folder could not be made, and why.

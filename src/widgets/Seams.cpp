@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 
 namespace tavix {
@@ -40,6 +41,23 @@ public:
         box.setDefaultButton(QMessageBox::Cancel);
         box.setEscapeButton(QMessageBox::Cancel);
         return box.exec() == QMessageBox::Ok;
+    }
+
+    bool choose(const QString &text, const QString &hold, const QString &proceed) override
+    {
+        if (s_unattended) {
+            qWarning().noquote() << text;
+            return false;
+        }
+        QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
+        QPushButton *holdButton = box.addButton(hold, QMessageBox::RejectRole);
+        QPushButton *proceedButton = box.addButton(proceed, QMessageBox::DestructiveRole);
+        box.setDefaultButton(holdButton);
+        box.setEscapeButton(holdButton);
+        box.exec();
+        return box.clickedButton() == proceedButton;
     }
 
     void beep() override { QApplication::beep(); }
@@ -119,6 +137,10 @@ void setUrls(UrlOpener *fake)
 void setUnattended(bool unattended)
 {
     s_unattended = unattended;
+}
+bool isUnattended()
+{
+    return s_unattended;
 }
 } // namespace seams
 

@@ -18,6 +18,9 @@ public:
     // A modal box with OK and Cancel, the caution icon, Cancel the default.
     // True only for OK.
     virtual bool confirm(const QString &text) = 0;
+    // A modal box with the text, the caution icon and two buttons: hold, the
+    // default and what Escape gives, and proceed. True only for proceed.
+    virtual bool choose(const QString &text, const QString &hold, const QString &proceed) = 0;
     virtual void beep() = 0;
 };
 
@@ -63,6 +66,7 @@ void setUrls(UrlOpener *fake);
 // it until the program is killed. Then the Qt-backed boxes write their text
 // to the error output instead, and a question gets Cancel.
 void setUnattended(bool unattended);
+bool isUnattended();
 } // namespace seams
 
 } // namespace tavix

@@ -6,6 +6,12 @@
 #include "update/selfTest.h"
 #include "widgets/MenuBars.h"
 #include "widgets/Quit.h"
+#include "widgets/Seams.h"
+
+#include <QDirIterator>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QTimer>
 
 using namespace tavix;
 
@@ -26,6 +32,8 @@ int prefsWrites(const TestDataFolder &folder)
 }
 
 enum class Action { Use, QuitButton, QuitMenuWithHiddenTopic, CloseBox };
+enum class Leave { TopicsButton, CloseBox, QuitMenu };
+enum class Answer { TryAgainAfterFreeing, TryAgainThenDiscard, Discard };
 
 // The files named by the failed saves reported, in order; any other message whole.
 QStringList unsavedFiles(const QStringList &messages)
@@ -42,6 +50,8 @@ QStringList unsavedFiles(const QStringList &messages)
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Leave)
+Q_DECLARE_METATYPE(Answer)
 
 class tst_WindowFlow : public QObject
 {
@@ -53,7 +63,11 @@ private slots:
     void quitWithHiddenTopicWindowClosesBoth();
     void geometrySurvivesRestart();
     void prefsWrittenBeforeTopicWindowOpensGiveItsPlace();
-    void failedSaveIsReported();
+    void failedSaveKeepsTheRowsUntilTheUserGivesThemUp_data();
+    void failedSaveKeepsTheRowsUntilTheUserGivesThemUp();
+    void failedSaveAsksInTheRealBox();
+    void unattendedFailedSaveWritesARescueFile_data();
+    void unattendedFailedSaveWritesARescueFile();
     void eachFailedFileIsToldOncePerAction_data();
     void eachFailedFileIsToldOncePerAction();
     void dataFolderThatCannotBeMadeIsToldAsSuch_data();
@@ -173,20 +187,210 @@ void tst_WindowFlow::prefsWrittenBeforeTopicWindowOpensGiveItsPlace()
     verifyWindowEndsAt(w2, 400 - 20);
 }
 
-void tst_WindowFlow::failedSaveIsReported()
+void tst_WindowFlow::failedSaveKeepsTheRowsUntilTheUserGivesThemUp_data()
+{
+    QTest::addColumn<Leave>("leave");
+    QTest::addColumn<Answer>("answer");
+    const std::pair<const char *, Leave> leaves[] = {{"Topics", Leave::TopicsButton},
+                                                     {"close box", Leave::CloseBox},
+                                                     {"Quit menu item", Leave::QuitMenu}};
+    for (const auto &[name, leave] : leaves) {
+        QTest::addRow("%s, space freed, Try Again", name) << leave << Answer::TryAgainAfterFreeing;
+        QTest::addRow("%s, Try Again, Discard Changes", name)
+            << leave << Answer::TryAgainThenDiscard;
+        QTest::addRow("%s, Discard Changes", name) << leave << Answer::Discard;
+    }
+}
+
+// A save that fails asks before the typed rows are given up: while the box is
+// up the window stays with its rows, "Try Again" saves them once the file can
+// be written, and only "Discard Changes" leaves without them.
+void tst_WindowFlow::failedSaveKeepsTheRowsUntilTheUserGivesThemUp()
+{
+    QFETCH(Leave, leave);
+    QFETCH(Answer, answer);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    f.folder.write("Doctors.txt", "Dr Old\t\t\t\t\n");
+    Window2 *w2 = useTopic(f.start(), 0);
+    w2->TextField1->setText("Dr A");
+    QTest::mouseClick(w2->AddRow, Qt::LeftButton);
+    // Something else takes the file's place: the save cannot be made.
+    const QString blocker = f.folder.filePath("Doctors.txt");
+    QVERIFY(QFile::remove(blocker) && QDir().mkpath(blocker));
+
+    QStringList heldWhileAsked;
+    f.fakes.whileChoosing = [&] {
+        const QPointer<Window2> still = Window2::existing();
+        heldWhileAsked.append(still && still->isVisible() && !Window1::existing()
+                                  ? WindowFixture::column(still->rowModel(), 0).join(u',')
+                                  : QStringLiteral("window left"));
+        if (answer == Answer::TryAgainAfterFreeing)
+            QDir(blocker).removeRecursively();
+    };
+    if (answer == Answer::TryAgainAfterFreeing)
+        f.fakes.choiceAnswers = {false};
+    else if (answer == Answer::TryAgainThenDiscard)
+        f.fakes.choiceAnswers = {false, true};
+    else
+        f.fakes.choiceAnswers = {true};
+
+    switch (leave) {
+    case Leave::TopicsButton:
+        QTest::mouseClick(w2->ShowTopics, Qt::LeftButton);
+        break;
+    case Leave::CloseBox:
+        w2->close();
+        break;
+    case Leave::QuitMenu:
+        quitApplication(0);
+        break;
+    }
+
+    const int asked = answer == Answer::TryAgainThenDiscard ? 2 : 1;
+    QCOMPARE(heldWhileAsked, QStringList(asked, QStringLiteral("Dr Old,Dr A")));
+    const QString reported = QStringLiteral("Sorry, the file \"%1\" could not be saved!  ")
+                                 .arg(QDir::toNativeSeparators(blocker));
+    for (const QString &text : std::as_const(f.fakes.choices))
+        QVERIFY2(text.startsWith(reported) && text.size() > reported.size(), qPrintable(text));
+    QCOMPARE(f.fakes.choiceButtons,
+             QList<QStringList>(asked, QStringList{"Try Again", "Discard Changes"}));
+    QVERIFY2(f.fakes.messages.isEmpty(), qPrintable(f.fakes.messages.join(u'\n')));
+
+    if (answer == Answer::TryAgainAfterFreeing)
+        QCOMPARE(f.folder.read("Doctors.txt"), QByteArray("Dr Old\t\t\t\t\nDr A\t\t\t\t\n"));
+    else
+        QVERIFY(QFileInfo(blocker).isDir());
+    // Once answered, the window is left as asked.
+    if (leave == Leave::TopicsButton) {
+        QVERIFY(Window1::existing() && Window1::existing()->isVisible());
+        QVERIFY(!w2->isVisible());
+    } else {
+        QVERIFY(!Window1::existing());
+        QVERIFY(!Window2::existing() || Window2::existing()->isClosed());
+    }
+}
+
+// The real box: the failure told as before, "Try Again" the default and
+// what Escape gives, so a stray key never throws the rows away.
+void tst_WindowFlow::failedSaveAsksInTheRealBox()
 {
     WindowFixture f;
     f.folder.write("tavixtopics.txt", Catalogue);
     Window2 *w2 = useTopic(f.start(), 0);
     w2->TextField1->setText("Dr A");
     QTest::mouseClick(w2->AddRow, Qt::LeftButton);
-    // Something else takes the file's place: the save cannot be made.
-    QDir().mkpath(f.folder.filePath("Doctors.txt"));
-    QTest::mouseClick(w2->ShowTopics, Qt::LeftButton);
-    QCOMPARE(f.fakes.messages.size(), 1);
-    QVERIFY2(f.fakes.messages.first().contains("Doctors.txt") &&
-                 f.fakes.messages.first().contains("could not be saved"),
-             qPrintable(f.fakes.messages.first()));
+    const QString blocker = f.folder.filePath("Doctors.txt");
+    QVERIFY(QDir().mkpath(blocker));
+
+    seams::setMessageBoxes(nullptr);
+    const auto backToFake = qScopeGuard([&] { seams::setMessageBoxes(&f.fakes); });
+    QStringList seen;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, &answer, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QStringList buttons;
+        for (const QAbstractButton *button : box->buttons())
+            buttons.append(button->text());
+        buttons.sort();
+        seen.append(box->text() + u'|' + buttons.join(u',') + u'|' + box->defaultButton()->text() +
+                    u'|' + box->escapeButton()->text());
+        // The first time the box is escaped, then space is made and Try Again pressed.
+        if (seen.size() == 1) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else {
+            QDir(blocker).removeRecursively();
+            box->defaultButton()->click();
+        }
+    });
+    answer.start(20);
+    // Pressed inside the program's own event loop, as the user would.
+    QTimer::singleShot(0, w2, [w2] {
+        QTest::mouseClick(w2->ShowTopics, Qt::LeftButton);
+        QCoreApplication::exit(0);
+    });
+    QApplication::exec();
+    answer.stop();
+
+    const QString asked = QStringLiteral("Sorry, the file \"%1\" could not be saved!  ")
+                              .arg(QDir::toNativeSeparators(blocker));
+    QCOMPARE(seen.size(), 2);
+    for (const QString &box : std::as_const(seen)) {
+        QVERIFY2(box.startsWith(asked) &&
+                     box.endsWith("|Discard Changes,Try Again|Try Again|Try Again"),
+                 qPrintable(box));
+    }
+    QCOMPARE(f.folder.read("Doctors.txt"), QByteArray("Dr A\t\t\t\t\n"));
+    QVERIFY(Window1::existing() && !w2->isVisible());
+}
+
+void tst_WindowFlow::unattendedFailedSaveWritesARescueFile_data()
+{
+    QTest::addColumn<bool>("topicOpen");
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<QByteArray>("rescued");
+    QTest::newRow("rows of the open Topic")
+        << true << "Doctors.txt" << QByteArray("Dr Old\t\t\t\t\nDr A\t\t\t\t\n");
+    QTest::newRow("catalogue") << false << "tavixtopics.txt"
+                               << QByteArray(Catalogue + "Pets\t\t\t\t\t\n");
+}
+
+// With nobody to answer (the system ends the program), what cannot be saved
+// goes to a new file elsewhere, named on the error output.
+void tst_WindowFlow::unattendedFailedSaveWritesARescueFile()
+{
+    QFETCH(bool, topicOpen);
+    QFETCH(QString, blocked);
+    QFETCH(QByteArray, rescued);
+    WindowFixture f;
+    QTemporaryDir dataHome;
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    f.folder.write("tavixtopics.txt", Catalogue);
+    f.folder.write("Doctors.txt", "Dr Old\t\t\t\t\n");
+    Window1 *w1 = f.start();
+    Window2 *w2 = useTopic(w1, 0);
+    w2->TextField1->setText("Dr A");
+    QTest::mouseClick(w2->AddRow, Qt::LeftButton);
+    if (!topicOpen) {
+        QTest::mouseClick(w2->ShowTopics, Qt::LeftButton);
+        w1 = Window1::existing();
+        w1->TextField1->setText("Pets");
+        QTest::mouseClick(w1->AddTopic, Qt::LeftButton);
+    }
+    const QString blocker = f.folder.filePath(blocked);
+    QVERIFY(QFile::remove(blocker) && QDir().mkpath(blocker));
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg)
+                warnings.append(text);
+        });
+    seams::setUnattended(true);
+    const auto restore = qScopeGuard([&] {
+        seams::setUnattended(false);
+        qInstallMessageHandler(previous);
+        qputenv("XDG_DATA_HOME", oldDataHome);
+    });
+    quitApplication(0);
+
+    QVERIFY2(f.fakes.choices.isEmpty(), qPrintable(f.fakes.choices.join(u'\n')));
+    QStringList rescues;
+    QDirIterator it(dataHome.path(), {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        rescues.append(it.next());
+    QCOMPARE(rescues.size(), 1);
+    QFile file(rescues.first());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), rescued);
+    const QString told = warnings.filter(QDir::toNativeSeparators(rescues.first())).join(u'\n');
+    QVERIFY2(told.contains(QDir::toNativeSeparators(blocker)) &&
+                 told.contains("could not be saved"),
+             qPrintable(warnings.join(u'\n')));
 }
 
 void tst_WindowFlow::eachFailedFileIsToldOncePerAction_data()
@@ -245,7 +449,8 @@ void tst_WindowFlow::eachFailedFileIsToldOncePerAction()
         w2->close();
         break;
     }
-    QCOMPARE(unsavedFiles(f.fakes.messages), unwritable);
+    // The rows are asked about, each other file told.
+    QCOMPARE(unsavedFiles(f.fakes.choices + f.fakes.messages), unwritable);
 
     // The next action tells again.
     if (action == Action::Use) {

@@ -49,6 +49,10 @@ private slots:
     void caseOnlyUpdateAsksNothingAndKeepsFile();
     void renameMovesRecordFile_data();
     void renameMovesRecordFile();
+    void caseTwinsKeepTheirOwnFiles_data();
+    void caseTwinsKeepTheirOwnFiles();
+    void renameNeverWritesThroughALinkOutOfTheFolder_data();
+    void renameNeverWritesThroughALinkOutOfTheFolder();
     void deleteTopic_data();
     void deleteTopic();
     void deleteKeepsScrollPosition();
@@ -269,6 +273,83 @@ void tst_Window1::renameMovesRecordFile()
         QCOMPARE(f.folder.read("Physicians.txt"), QByteArray("Dr A\t1\t2\t3\t\n"));
     QCOMPARE(f.folder.exists("Physicians.txt"), (ok && hasFile) || targetExists);
     QVERIFY(f.fakes.messages.isEmpty());
+}
+
+void tst_Window1::caseTwinsKeepTheirOwnFiles_data()
+{
+    QTest::addColumn<bool>("rename");
+    QTest::newRow("Shift+Delete NOTES") << false;
+    QTest::newRow("rename NOTES to Memos") << true;
+}
+
+// A merged catalogue may hold Notes and NOTES: the file of one is never taken
+// for the other's.
+void tst_Window1::caseTwinsKeepTheirOwnFiles()
+{
+    QFETCH(bool, rename);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", "Notes\t\t\t\t\t\nNOTES\t\t\t\t\t\n");
+    f.folder.write("Notes.txt", "Milk\t\t\t\t\n");
+    Window1 *w = f.start();
+    // Opened, NOTES shows none of Notes' rows.
+    QCOMPARE(loadRecords(QStringLiteral("NOTES")).value.rowCount(), 0);
+    WindowFixture::select(w->LB1, 1);
+    f.fakes.shift = true;
+    f.fakes.confirmAnswers = {true};
+    if (rename) {
+        w->TextField1->setText("Memos");
+        QTest::mouseClick(w->MyUpdate, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(w->MyDelete, Qt::LeftButton);
+    }
+    QCOMPARE(WindowFixture::column(w->LB1->rowModel(), 0),
+             rename ? QStringList({"Notes", "Memos"}) : QStringList{"Notes"});
+    QCOMPARE(f.folder.read("Notes.txt"), QByteArray("Milk\t\t\t\t\n"));
+    QVERIFY(!f.folder.exists("Memos.txt"));
+    QVERIFY2(f.fakes.messages.isEmpty(), qPrintable(f.fakes.messages.join(u'\n')));
+}
+
+void tst_Window1::renameNeverWritesThroughALinkOutOfTheFolder_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("dangling link") << true;
+    QTest::newRow("link to a file elsewhere") << false;
+}
+
+// The rename is refused as a failed save; the Topic keeps its name and rows,
+// and nothing is written outside the data folder.
+void tst_Window1::renameNeverWritesThroughALinkOutOfTheFolder()
+{
+    QFETCH(bool, dangling);
+    WindowFixture f;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("target.txt");
+    if (!dangling) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("theirs\n");
+    }
+    f.folder.write("tavixtopics.txt", "Pets\tKind\t\t\t\t\n");
+    f.folder.write("Pets.txt", "Rex\tdog\t\t\t\n");
+    QVERIFY(QFile::link(target, f.folder.filePath("Vet.txt")));
+    Window1 *w = f.start();
+    WindowFixture::select(w->LB1, 0);
+    w->TextField1->setText("Vet");
+    f.fakes.confirmAnswers = {true};
+    QTest::mouseClick(w->MyUpdate, Qt::LeftButton);
+
+    QCOMPARE(f.fakes.messages,
+             QStringList{QStringLiteral("Sorry, the file \"%1\" could not be saved!  It is a link "
+                                        "to a place outside the data folder.")
+                             .arg(QDir::toNativeSeparators(f.folder.filePath("Vet.txt")))});
+    QCOMPARE(WindowFixture::column(w->LB1->rowModel(), 0), QStringList{"Pets"});
+    QCOMPARE(f.folder.read("Pets.txt"), QByteArray("Rex\tdog\t\t\t\n"));
+    QFile file(target);
+    QCOMPARE(file.exists(), !dangling);
+    if (!dangling) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("theirs\n"));
+    }
 }
 
 void tst_Window1::deleteTopic_data()
