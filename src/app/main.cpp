@@ -1,9 +1,9 @@
 #include "app/App.h"
 #include "app/FirstPaint.h"
 #include "app/QuitSignals.h"
+#include "app/StartLock.h"
 #include "app/StartupProbe.h"
 #include "core/InstanceLock.h"
-#include "widgets/Seams.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -28,10 +28,8 @@ int main(int argc, char *argv[])
     // the lock cannot be made at all (no usable data folder), the windows say
     // what they cannot read or save.
     tavix::InstanceLock lock;
-    if (lock.acquire() == tavix::InstanceLock::HeldElsewhere) {
-        tavix::seams::messageBoxes().message(tavix::InstanceLock::alreadyRunningText());
+    if (!tavix::takeStartLock(lock))
         return 1;
-    }
     if (const QString error = tavix::QuitSignals::install(); !error.isEmpty()) {
         // Every other way of ending still saves, so the program runs on; only
         // an ending by the system would now skip the saves.

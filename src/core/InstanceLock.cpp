@@ -2,9 +2,34 @@
 
 #include "core/DataFolder.h"
 
+#include <QFile>
 #include <QLockFile>
+#include <QSysInfo>
 
 namespace tavix {
+
+namespace {
+
+// Whether the lock's machine is this one, judged as QLockFile judges it when
+// it looks for a dead holder: by the machine id the lock records, or else by
+// the host name. A reinstalled system keeps its host name but not its id.
+bool isThisMachine(const QString &path, const QString &hostName)
+{
+    bool same = hostName.isEmpty() || hostName == QSysInfo::machineHostName();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return same;
+    // pid, program, host name, machine id, boot id: one to a line; older
+    // locks have the first three only.
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    const QByteArray machineId = lines.size() > 3 ? lines.at(3).trimmed() : QByteArray();
+    const QByteArray ours = QSysInfo::machineUniqueId();
+    if (!machineId.isEmpty() && !ours.isEmpty())
+        same = machineId == ours;
+    return same;
+}
+
+} // namespace
 
 InstanceLock::InstanceLock() = default;
 
@@ -38,9 +63,45 @@ InstanceLock::Outcome InstanceLock::acquire()
         m_lock = std::move(lock);
         return Acquired;
     }
-    switch (lock->error()) {
-    case QLockFile::LockFailedError:
-        return HeldElsewhere;
+    const Outcome outcome = refused(*lock);
+    if (outcome == Unproven)
+        m_found = std::move(lock);
+    return outcome;
+}
+
+InstanceLock::Outcome InstanceLock::takeOver()
+{
+    if (isHeld())
+        return Acquired;
+    if (!m_found)
+        return acquire();
+    std::unique_ptr<QLockFile> lock = std::move(m_found);
+    // A holder of this machine that still runs keeps its lock: the removal
+    // fails while it holds it, and the next try then finds it alive.
+    lock->removeStaleLockFile();
+    if (lock->tryLock(0)) {
+        m_lock = std::move(lock);
+        return Acquired;
+    }
+    return refused(*lock) == Unavailable ? Unavailable : HeldElsewhere;
+}
+
+InstanceLock::Outcome InstanceLock::refused(QLockFile &lock)
+{
+    switch (lock.error()) {
+    case QLockFile::LockFailedError: {
+        // QLockFile has already taken over a lock of this machine whose
+        // process is gone; what is left of this machine is alive.
+        m_holder = {};
+        QString hostName;
+        qint64 processId = 0;
+        if (lock.getLockInfo(&processId, &hostName, nullptr) &&
+            isThisMachine(lockFilePath(), hostName))
+            return HeldElsewhere;
+        if (processId > 0)
+            m_holder = {hostName, processId};
+        return Unproven;
+    }
     case QLockFile::PermissionError:
         m_error = QStringLiteral("The lock file %1 cannot be created.").arg(lockFilePath());
         return Unavailable;
