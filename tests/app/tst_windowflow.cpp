@@ -295,14 +295,20 @@ void tst_WindowFlow::failedSaveAsksInTheRealBox()
         for (const QAbstractButton *button : box->buttons())
             buttons.append(button->text());
         buttons.sort();
-        seen.append(box->text() + u'|' + buttons.join(u',') + u'|' + box->defaultButton()->text() +
-                    u'|' + box->escapeButton()->text());
+        const auto caption = [](const QAbstractButton *button) {
+            return button ? button->text() : QStringLiteral("(none)");
+        };
+        seen.append(box->text() + u'|' + buttons.join(u',') + u'|' + caption(box->defaultButton()) +
+                    u'|' + caption(box->escapeButton()));
         // The first time the box is escaped, then space is made and Try Again pressed.
         if (seen.size() == 1) {
             QTest::keyClick(box, Qt::Key_Escape);
         } else {
             QDir(blocker).removeRecursively();
-            box->defaultButton()->click();
+            if (QAbstractButton *button = box->defaultButton())
+                button->click();
+            else
+                box->reject();
         }
     });
     answer.start(20);

@@ -18,7 +18,7 @@ int runChild()
 {
     InstanceLock lock;
     const InstanceLock::Outcome outcome = lock.acquire();
-    const char *words[] = {"acquired", "held", "unavailable"};
+    const char *words[] = {"acquired", "held", "unproven", "unavailable"};
     std::printf("%s\n", words[outcome]);
     std::fflush(stdout);
     if (outcome != InstanceLock::Acquired)
