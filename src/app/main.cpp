@@ -2,7 +2,9 @@
 #include "app/FirstPaint.h"
 #include "app/QuitSignals.h"
 #include "app/StartupProbe.h"
+#include "core/DataFolder.h"
 #include "core/InstanceLock.h"
+#include "core/TextFile.h"
 #include "widgets/Seams.h"
 
 #include <QApplication>
@@ -28,10 +30,15 @@ int main(int argc, char *argv[])
     // the lock cannot be made at all (no usable data folder), the windows say
     // what they cannot read or save.
     tavix::InstanceLock lock;
-    if (lock.acquire() == tavix::InstanceLock::HeldElsewhere) {
+    const tavix::InstanceLock::Outcome locked = lock.acquire();
+    if (locked == tavix::InstanceLock::HeldElsewhere) {
         tavix::seams::messageBoxes().message(tavix::InstanceLock::alreadyRunningText());
         return 1;
     }
+    // A save killed halfway leaves its temporary file; holding the lock, no
+    // other copy can be saving into that file now.
+    if (locked == tavix::InstanceLock::Acquired)
+        tavix::removeSaveLeftovers(tavix::dataFolderPath());
     if (const QString error = tavix::QuitSignals::install(); !error.isEmpty()) {
         // Every other way of ending still saves, so the program runs on; only
         // an ending by the system would now skip the saves.
