@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <fcntl.h>
@@ -205,6 +206,20 @@ FileResult writeFileAtomically(const QString &path, const std::function<bool(QIO
         return FileResult::failure(
             QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath()));
     return saveOnce(info, write);
+}
+
+FileResult moveToTrashOrDelete(const QString &path)
+{
+    // Qt makes the trash inside the user's data folder, but not that folder
+    // itself; where that folder cannot be, Qt 6.4 reports the file trashed
+    // and has moved it to "files/" below the current folder instead.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QFile file(path);
+    if (QDir().mkpath(dataHome) && file.moveToTrash())
+        return {};
+    if (file.remove())
+        return {};
+    return FileResult::failure(file.errorString());
 }
 
 bool isSaveLeftoverName(const QString &fileName)

@@ -40,6 +40,10 @@ FileResult writeFileAtomically(const QString &path, QByteArrayView bytes);
 // the file did not take them all.
 FileResult writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write);
 
+// Moves the file to the desktop's trash, where the user can still get it
+// back; where there is no trash, or it does not take the file, deletes it.
+FileResult moveToTrashOrDelete(const QString &path);
+
 // Whether a file of this name is a temporary file that a killed save left.
 bool isSaveLeftoverName(const QString &fileName);
 // Removes the temporary files killed saves left in the folder, and no other

@@ -84,10 +84,7 @@ FileResult deleteRecordFile(const QString &topic)
     const QString path = recordFilePath(topic);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return {};
-    QFile file(path);
-    if (!file.remove())
-        return FileResult::failure(file.errorString());
-    return {};
+    return moveToTrashOrDelete(path);
 }
 
 } // namespace tavix

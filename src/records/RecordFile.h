@@ -32,7 +32,8 @@ FileResult saveRecords(const QString &topic, const RowTable &rows);
 // only once the new one holds its content. No file: nothing to do.
 FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic);
 
-// Removes a deleted Topic's record file, if it has one.
+// Moves a deleted Topic's record file, if it has one, to the trash, or
+// deletes it where there is none.
 FileResult deleteRecordFile(const QString &topic);
 
 } // namespace tavix
