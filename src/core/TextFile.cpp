@@ -154,6 +154,10 @@ FileResult saveOnce(const QFileInfo &info, const std::function<bool(QIODevice &)
     const QString path = info.filePath();
     const bool ownName = savesThroughOwnName(info);
     const QString written = ownName ? path + SavingSuffix : path;
+    // QSaveFile refuses to replace a file that may not be written to; the
+    // rename would replace it all the same, so the refusal is made here.
+    if (ownName && info.exists() && !info.isWritable())
+        return FileResult::failure(QSaveFile::tr("Existing file %1 is not writable").arg(path));
     QSaveFile file(written);
     if (!file.open(QIODevice::WriteOnly))
         return FileResult::failure(file.errorString());
