@@ -101,7 +101,9 @@ void tst_CrashSafe::killedWhileSavingLeavesCompleteFiles()
             // Until the first complete save there is nothing to keep.
             QTRY_VERIFY2_WITH_TIMEOUT(folder.exists(files[2].name), "the child never saved", 10000);
         }
-        QThread::usleep(random.bounded(10000u));
+        // A save syncs the file and then the folder, some milliseconds each on
+        // a disk: the kills spread over enough of them to land inside saves.
+        QThread::usleep(random.bounded(30000u));
         child.kill();
         QVERIFY(child.waitForFinished(10000));
         QVERIFY2(child.exitStatus() == QProcess::CrashExit,
