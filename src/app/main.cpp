@@ -3,7 +3,9 @@
 #include "app/QuitSignals.h"
 #include "app/StartLock.h"
 #include "app/StartupProbe.h"
+#include "core/DataFolder.h"
 #include "core/InstanceLock.h"
+#include "core/TextFile.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -30,6 +32,10 @@ int main(int argc, char *argv[])
     tavix::InstanceLock lock;
     if (!tavix::takeStartLock(lock))
         return 1;
+    // A save killed halfway leaves its temporary file; holding the lock, no
+    // other copy can be saving into that file now.
+    if (lock.isHeld())
+        tavix::removeSaveLeftovers(tavix::dataFolderPath());
     if (const QString error = tavix::QuitSignals::install(); !error.isEmpty()) {
         // Every other way of ending still saves, so the program runs on; only
         // an ending by the system would now skip the saves.

@@ -4,11 +4,18 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace tavix {
 
@@ -94,11 +101,71 @@ FileResult writeFileAtomically(const QString &path, QByteArrayView bytes)
 
 namespace {
 
-FileResult saveOnce(const QString &path, const std::function<bool(QIODevice &)> &write)
+// A rename changes only the folder's entries, and the kernel writes those out
+// when it likes: until the folder is synced, a power cut can bring back the
+// old file, or no file at all for a new one, though the save was reported
+// done. QSaveFile syncs the file's bytes but never the folder.
+void syncFolder(const QString &folder)
 {
-    QSaveFile file(path);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // A failure here does not make the save a failed one: the new file is in
+    // place and is what every reader gets, and saving again could not make it
+    // last any better. Some file systems do not sync folders at all.
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A save of "Doctors.txt" writes "Doctors.txt.tavix-saving" and renames it
+// over the file. Left to itself, QSaveFile would name its temporary file
+// after the data file and six random letters, as in "Doctors.txt.backup", a
+// name a user may give a file of their own: what a kill left behind could not
+// be told from that, so it could never be cleared away.
+constexpr QLatin1String SavingSuffix(".tavix-saving");
+
+// The longest file name the system takes, and what QSaveFile adds to a name
+// when it cannot write the file unnamed (".XXXXXX").
+constexpr qsizetype MaxFileNameBytes = 255;
+constexpr qsizetype QtTemporarySuffixBytes = 7;
+
+// Whether the save goes through the program's own temporary name. A link is
+// saved where it points, beside a file the program knows nothing of, and a
+// name too long for the suffix keeps QSaveFile's naming: both as before.
+bool savesThroughOwnName(const QFileInfo &info)
+{
+    return !info.isSymLink() && QFile::encodeName(info.fileName()).size() + SavingSuffix.size() +
+                                        QtTemporarySuffixBytes <=
+                                    MaxFileNameBytes;
+}
+
+// The folder whose entry the save changed: beside the file, or beside what a
+// link points at. Empty for a link that points nowhere.
+QString changedFolder(const QFileInfo &info)
+{
+    if (!info.isSymLink())
+        return info.absolutePath();
+    const QString target = QFileInfo(info.absoluteFilePath()).canonicalFilePath();
+    return target.isEmpty() ? QString() : QFileInfo(target).absolutePath();
+}
+
+FileResult saveOnce(const QFileInfo &info, const std::function<bool(QIODevice &)> &write)
+{
+    const QString path = info.filePath();
+    const bool ownName = savesThroughOwnName(info);
+    const QString written = ownName ? path + SavingSuffix : path;
+    // QSaveFile refuses to replace a file that may not be written to; the
+    // rename would replace it all the same, so the refusal is made here.
+    if (ownName && info.exists() && !info.isWritable())
+        return FileResult::failure(QSaveFile::tr("Existing file %1 is not writable").arg(path));
+    QSaveFile file(written);
     if (!file.open(QIODevice::WriteOnly))
         return FileResult::failure(file.errorString());
+    // QSaveFile keeps the permissions of the file it replaces; the file under
+    // the program's own name replaces none, so it takes the data file's.
+    if (ownName && info.exists())
+        file.setPermissions(info.permissions());
     // QSaveFile::commit() does not notice a failed flush of its buffer and
     // would move a cut-off file into place, so flush and check first.
     if (!write(file) || !file.flush() || file.error() != QFileDevice::NoError) {
@@ -108,6 +175,19 @@ FileResult saveOnce(const QString &path, const std::function<bool(QIODevice &)> 
     }
     if (!file.commit())
         return FileResult::failure(file.errorString());
+    if (ownName) {
+        // rename() replaces the data file in one step: a reader sees the old
+        // content or the new, never a mixture or no file.
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(written).toStdString(),
+                                QFile::encodeName(path).toStdString(), error);
+        if (error) {
+            QFile::remove(written);
+            return FileResult::failure(QString::fromLocal8Bit(error.message()));
+        }
+    }
+    if (const QString folder = changedFolder(info); !folder.isEmpty())
+        syncFolder(folder);
     return {};
 }
 
@@ -124,13 +204,52 @@ FileResult writeFileAtomically(const QString &path, const std::function<bool(QIO
         return FileResult::failure(QStringLiteral("%1 is not an ordinary file.").arg(path));
     // The folder is nearly always there: it is looked at only when the save
     // fails.
-    FileResult saved = saveOnce(path, write);
+    FileResult saved = saveOnce(info, write);
     if (saved.ok() || QFileInfo(info.absolutePath()).isDir())
         return saved;
     if (!QDir().mkpath(info.absolutePath()))
         return FileResult::failure(
             QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath()));
-    return saveOnce(path, write);
+    return saveOnce(info, write);
+}
+
+FileResult moveToTrashOrDelete(const QString &path)
+{
+    // Qt makes the trash inside the user's data folder, but not that folder
+    // itself; where that folder cannot be, Qt 6.4 reports the file trashed
+    // and has moved it to "files/" below the current folder instead.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QFile file(path);
+    if (QDir().mkpath(dataHome) && file.moveToTrash())
+        return {};
+    if (file.remove())
+        return {};
+    return FileResult::failure(file.errorString());
+}
+
+bool isSaveLeftoverName(const QString &fileName)
+{
+    // Only names made from a data file's: "<name>.txt.tavix-saving", or
+    // QSaveFile's own name for it where it had to name its file at once, the
+    // same with "." and six letters after it.
+    static const QRegularExpression leftover(
+        QStringLiteral(R"(\A.+\.txt\.tavix-saving(\.[A-Za-z]{6})?\z)"));
+    return leftover.match(fileName).hasMatch();
+}
+
+void removeSaveLeftovers(const QString &folder)
+{
+    // Links, folders, pipes and devices are never made by a save, whatever
+    // their name.
+    QDirIterator entries(folder, {QStringLiteral("*") + SavingSuffix + QStringLiteral("*")},
+                         QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    while (entries.hasNext()) {
+        entries.next();
+        const QFileInfo entry = entries.fileInfo();
+        // A leftover that cannot be removed harms nothing: it is never read.
+        if (entry.isFile() && !entry.isSymLink() && isSaveLeftoverName(entry.fileName()))
+            QFile::remove(entry.filePath());
+    }
 }
 
 QString writeRescueFile(const QString &baseName, const std::function<bool(QIODevice &)> &write)

@@ -32,7 +32,9 @@ FileRead readWholeFile(const QString &path);
 
 // Writes the file whole to a temporary file beside it and moves that into
 // place only when everything was written, so a failed save leaves the old
-// file as it was.
+// file as it was; then syncs the folder, so a save reported done survives a
+// power cut. The temporary file is "<name>.tavix-saving", a name only a save
+// makes.
 FileResult writeFileAtomically(const QString &path, QByteArrayView bytes);
 // The same with the bytes written by write(file), which returns false when
 // the file did not take them all.
@@ -43,6 +45,16 @@ FileResult writeFileAtomically(const QString &path, const std::function<bool(QIO
 // failing that, in the temporary folder: for when nobody is there to be
 // asked. Returns the path written, empty when neither place took it.
 QString writeRescueFile(const QString &baseName, const std::function<bool(QIODevice &)> &write);
+
+// Moves the file to the desktop's trash, where the user can still get it
+// back; where there is no trash, or it does not take the file, deletes it.
+FileResult moveToTrashOrDelete(const QString &path);
+
+// Whether a file of this name is a temporary file that a killed save left.
+bool isSaveLeftoverName(const QString &fileName);
+// Removes the temporary files killed saves left in the folder, and no other
+// file. Only while no save runs there: under the data folder's lock.
+void removeSaveLeftovers(const QString &folder);
 
 // Where the next line starts: past the line end (LF, CR LF or a lone CR) of
 // the line that holds bytes[from]; size when that line has none.

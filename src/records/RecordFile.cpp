@@ -113,10 +113,7 @@ FileResult deleteRecordFile(const QString &topic, const QStringList *topicNames)
     const QString path = recordFilePath(topic, topicNames);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return {};
-    QFile file(path);
-    if (!file.remove())
-        return FileResult::failure(file.errorString());
-    return {};
+    return moveToTrashOrDelete(path);
 }
 
 } // namespace tavix

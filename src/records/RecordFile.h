@@ -37,7 +37,8 @@ FileResult saveRecords(const QString &topic, const RowTable &rows);
 FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic,
                             const QStringList *topicNames = nullptr);
 
-// Removes a deleted Topic's record file, if it has one.
+// Moves a deleted Topic's record file, if it has one, to the trash, or
+// deletes it where there is none.
 FileResult deleteRecordFile(const QString &topic, const QStringList *topicNames = nullptr);
 
 } // namespace tavix

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 
 using namespace tavix;
 
@@ -356,22 +357,30 @@ void tst_Window1::deleteTopic_data()
 {
     QTest::addColumn<bool>("shift");
     QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("hasTrash");
     QTest::addColumn<bool>("deleted");
 
-    QTest::newRow("confirmed") << false << QList<bool>{true} << true;
-    QTest::newRow("cancelled") << false << QList<bool>{false} << false;
-    QTest::newRow("shift asks nothing") << true << QList<bool>{} << true;
+    QTest::newRow("confirmed") << false << QList<bool>{true} << true << true;
+    QTest::newRow("cancelled") << false << QList<bool>{false} << true << false;
+    QTest::newRow("shift asks nothing") << true << QList<bool>{} << true << true;
+    QTest::newRow("no trash: deleted") << true << QList<bool>{} << false << true;
 }
 
 void tst_Window1::deleteTopic()
 {
     QFETCH(bool, shift);
     QFETCH(QList<bool>, answers);
+    QFETCH(bool, hasTrash);
     QFETCH(bool, deleted);
     WindowFixture f;
     f.folder.write("tavixtopics.txt", ThreeTopics);
     f.folder.write("Medicines.txt", "Aspirin\t\t\t\t\n");
     f.folder.write("Doctors.txt", "Dr A\t\t\t\t\n");
+    if (!hasTrash) {
+        // A file where the trash's folder would be: no trash can be made.
+        QFile blocker(f.folder.sharePath());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
     Window1 *w = f.start();
     WindowFixture::select(w->LB1, 1);
     // What the field holds does not matter: the selected Topic is deleted.
@@ -384,6 +393,24 @@ void tst_Window1::deleteTopic()
                    : QStringList{"Are you sure that you want to delete this topic?"});
     QCOMPARE(f.folder.exists("Medicines.txt"), !deleted);
     QVERIFY(f.folder.exists("Doctors.txt"));
+    QVERIFY(f.fakes.messages.isEmpty());
+    // The rows of a deleted Topic can still be brought back from the trash,
+    // with the trash's note of where the file was.
+    const bool trashed = deleted && hasTrash;
+    QFile inTrash(f.folder.trashedPath("Medicines.txt"));
+    QCOMPARE(inTrash.exists(), trashed);
+    QVERIFY2(!QFile::exists("files/Medicines.txt") && !QFile::exists("info"),
+             "a trash of its own making below the current folder");
+    if (trashed) {
+        QVERIFY(inTrash.open(QIODevice::ReadOnly));
+        QCOMPARE(inTrash.readAll(), QByteArray("Aspirin\t\t\t\t\n"));
+        QFile info(f.folder.trashInfoPath("Medicines.txt"));
+        QVERIFY2(info.open(QIODevice::ReadOnly), qPrintable(info.fileName()));
+        const QByteArray note = info.readAll();
+        QVERIFY2(note.contains(QByteArray("Path=") +
+                               QUrl::toPercentEncoding(f.folder.filePath("Medicines.txt"), "/")),
+                 note.constData());
+    }
     QCOMPARE(w->LB1->ListIndex(), -1);
     QCOMPARE(fields(w), (QStringList{"", "", "", "", ""}));
     if (deleted) {

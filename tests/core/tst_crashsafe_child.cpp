@@ -1,10 +1,12 @@
 // Saves the catalogue, a record file and the preferences over and over, each
 // round with the next generation's content, until it is killed.
-// Usage: tst_crashsafe_child <first generation>
+// Usage: tst_crashsafe_child <first generation> [once]
+// With "once" it saves that generation and ends.
 #include "tst_crashsafe_content.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char *argv[])
 {
@@ -14,6 +16,7 @@ int main(int argc, char *argv[])
     // however slowly this program started.
     std::puts("saving");
     std::fflush(stdout);
+    const bool once = argc > 2 && std::strcmp(argv[2], "once") == 0;
     for (qint64 generation = std::atoll(argv[1]);; ++generation) {
         const tavix::RowTable topics = crashsafe::table(generation, tavix::CatalogueColumns);
         const tavix::RowTable rows = crashsafe::table(generation, tavix::RecordColumns);
@@ -27,5 +30,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.error()));
             return 1;
         }
+        if (once)
+            return 0;
     }
 }

@@ -31,6 +31,9 @@ private slots:
     void writeMakesAMissingFolderAndRefusesAFolder();
     void unwritableFolderKeepsOldFile();
     void pipeIsNeitherReadNorReplaced();
+    void saveKeepsPermissionsAndLinks();
+    void onlySaveLeftoversAreRemoved_data();
+    void onlySaveLeftoversAreRemoved();
     void saveFollowsTheRead_data();
     void saveFollowsTheRead();
 };
@@ -214,6 +217,93 @@ void tst_TextFile::pipeIsNeitherReadNorReplaced()
     struct stat info = {};
     QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
     QVERIFY2(S_ISFIFO(info.st_mode), "the pipe was replaced");
+}
+
+// The file a save writes first replaces nothing, so the data file's
+// permissions must be carried over by hand; a link stays a link and its
+// target gets the new content.
+void tst_TextFile::saveKeepsPermissionsAndLinks()
+{
+    TestDataFolder folder;
+    folder.write(QStringLiteral("private.txt"), "old\n");
+    const QString privatePath = folder.filePath(QStringLiteral("private.txt"));
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    QVERIFY(QFile::setPermissions(privatePath, ownerOnly));
+    VERIFY_DONE(writeFileAtomically(privatePath, QByteArray("new\n")));
+    QCOMPARE(folder.read(QStringLiteral("private.txt")), QByteArray("new\n"));
+    struct stat info = {};
+    QCOMPARE(::stat(QFile::encodeName(privatePath).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+
+    const QString elsewhere = folder.configPath() + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    QFile target(elsewhere + QStringLiteral("/target.txt"));
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.close();
+    const QString link = folder.filePath(QStringLiteral("linked.txt"));
+    QVERIFY(QFile::link(target.fileName(), link));
+    VERIFY_DONE(writeFileAtomically(link, QByteArray("through the link\n")));
+    QVERIFY2(QFileInfo(link).isSymLink(), "the link was replaced by a file");
+    QCOMPARE(folder.read(QStringLiteral("linked.txt")), QByteArray("through the link\n"));
+
+    QCOMPARE(
+        QDir(folder.dataPath()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+        (QStringList{"linked.txt", "private.txt"}));
+    QCOMPARE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QStringList{"target.txt"});
+}
+
+// Every name a killed save can leave, and files of other makers that look
+// like them: only the first are removed at start-up.
+void tst_TextFile::onlySaveLeftoversAreRemoved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("record file's") << "Doctors.txt.tavix-saving" << true;
+    QTest::newRow("catalogue's") << "tavixtopics.txt.tavix-saving" << true;
+    QTest::newRow("preferences'") << "tavix.txt.tavix-saving" << true;
+    QTest::newRow("hidden Topic's") << ".hidden.txt.tavix-saving" << true;
+    QTest::newRow("QSaveFile's name for it") << "Doctors.txt.tavix-saving.mCBQgZ" << true;
+    QTest::newRow("letters put in for a name's XXXXXX") << "AbcDefG.txt.tavix-saving" << true;
+
+    QTest::newRow("a data file") << "Doctors.txt" << false;
+    QTest::newRow("QSaveFile's usual name") << "Doctors.txt.mCBQgZ" << false;
+    QTest::newRow("six-letter backup") << "Doctors.txt.backup" << false;
+    QTest::newRow("editor's backup") << "Doctors.txt~" << false;
+    QTest::newRow("not made from a .txt") << "Doctors.tavix-saving" << false;
+    QTest::newRow("other letter case") << "Doctors.txt.TAVIX-SAVING" << false;
+    QTest::newRow("suffix not at the end") << "Doctors.txt.tavix-saving.bak" << false;
+    QTest::newRow("five letters after it") << "Doctors.txt.tavix-saving.mCBQg" << false;
+    QTest::newRow("a digit after it") << "Doctors.txt.tavix-saving.mCBQg1" << false;
+    QTest::newRow("seven letters after it") << "Doctors.txt.tavix-saving.mCBQgZa" << false;
+    QTest::newRow("the suffix alone") << ".txt.tavix-saving" << false;
+}
+
+void tst_TextFile::onlySaveLeftoversAreRemoved()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    TestDataFolder folder;
+    folder.write(name, "content\n");
+    // Kinds of file a save never makes, under the same name in a folder of
+    // their own: a folder, a link to a file, a pipe.
+    const QString other = folder.dataPath() + QStringLiteral("/other");
+    QVERIFY(QDir().mkpath(other + u'/' + name));
+    const QString linkFolder = folder.dataPath() + QStringLiteral("/links");
+    QVERIFY(QDir().mkpath(linkFolder));
+    QVERIFY(QFile::link(folder.filePath(name), linkFolder + u'/' + name));
+    const QString pipeFolder = folder.dataPath() + QStringLiteral("/pipes");
+    QVERIFY(QDir().mkpath(pipeFolder));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipeFolder + u'/' + name).constData(), 0644), 0);
+
+    QCOMPARE(isSaveLeftoverName(name), removed);
+    for (const QString &in : {folder.dataPath(), other, linkFolder, pipeFolder})
+        removeSaveLeftovers(in);
+    QCOMPARE(folder.exists(name), !removed);
+    QVERIFY2(QFileInfo(other + u'/' + name).isDir(), "a folder was removed");
+    QVERIFY2(QFileInfo(linkFolder + u'/' + name).isSymLink(), "a link was removed");
+    QVERIFY2(QFileInfo::exists(pipeFolder + u'/' + name), "a pipe was removed");
 }
 
 // A window keeps how reading its file went and saves through it: a file that
