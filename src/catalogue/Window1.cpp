@@ -124,6 +124,8 @@ void Window1::AddMenuHandlers()
         return true;
     });
     registerEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
+    // The desktop's help key does what "Show Help" does.
+    addCommandKey(this, QKeySequence::HelpContents, MenuItem::HelpShowHelp);
 }
 
 void Window1::Event_EnableMenuItems()

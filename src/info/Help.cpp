@@ -160,6 +160,7 @@ Help::Help() : TextArea1(new QTextEdit(content())), PushButton1(new QPushButton(
 
     registerMenuHandler(this, MenuItem::FilePrintHelp, &printHelpAndClose);
     registerEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
+    closeOnEscape();
 }
 
 void Help::Event_Open()

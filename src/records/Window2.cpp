@@ -147,6 +147,8 @@ void Window2::AddMenuHandlers()
         PrintSpecificTopicInformation();
         return true;
     });
+    // The desktop's help key does what "Show Help" does.
+    addCommandKey(this, QKeySequence::HelpContents, MenuItem::HelpShowHelp);
 }
 
 void Window2::PrintSpecificTopicInformation()

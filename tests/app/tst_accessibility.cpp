@@ -124,6 +124,10 @@ private slots:
     void menusOpenFromTheKeyboard_data();
     void menusOpenFromTheKeyboard();
     void menuCommandFromTheKeyboard();
+    void helpKeyOpensHelp_data();
+    void helpKeyOpensHelp();
+    void escapeCloses_data();
+    void escapeCloses();
     void textFitsItsControl_data();
     void textFitsItsControl();
 
@@ -513,6 +517,76 @@ void tst_Accessibility::menuCommandFromTheKeyboard()
     QTRY_VERIFY2(Help::existing() && Help::existing()->isVisible(),
                  "Show Help chosen with the keyboard opened no Help window");
     delete Help::existing();
+}
+
+void tst_Accessibility::helpKeyOpensHelp_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("focus"); // the control that holds the focus when F1 is pressed
+    QTest::newRow("Topics window, list") << "Window1"
+                                         << "LB1";
+    QTest::newRow("Topics window, field") << "Window1"
+                                          << "TextField3";
+    QTest::newRow("Specific Topic window, list") << "Window2"
+                                                 << "LB1";
+    QTest::newRow("Specific Topic window, text area") << "Window2"
+                                                      << "TextField3";
+}
+
+// F1 places the Help window as "Show Help" does: 20 points below and right of
+// the opener's stored place; the menu item itself shows no key.
+void tst_Accessibility::helpKeyOpensHelp()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, focus);
+
+    WindowFixture f;
+    TavixWindow *w = openWindow(f, window);
+    QVERIFY(w);
+    const bool topics = window == "Window1";
+    int &storedTop = topics ? prefModule::Window1Top : prefModule::Window2Top;
+    int &storedLeft = topics ? prefModule::Window1Left : prefModule::Window2Left;
+    storedTop = 130;
+    storedLeft = 210;
+    w->content()->findChild<QWidget *>(focus)->setFocus();
+    QVERIFY(!Help::existing());
+
+    press(w, Qt::Key_F1);
+    Help *help = Help::existing();
+    QVERIFY2(help && help->isVisible(), "F1 opened no Help window");
+    QCOMPARE(help->Top(), 150);
+    QCOMPARE(help->Left(), 230);
+    QTRY_VERIFY2(help->isActiveWindow(), "the Help window was not brought to the front");
+    QVERIFY2(menuItem(w, "HelpShowHelp")->shortcut().isEmpty(), "the menu item got a key");
+
+    // Again from the opener: the same window, placed again.
+    help->setTop(400);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    press(w, Qt::Key_F1);
+    QCOMPARE(Help::existing(), help);
+    QCOMPARE(help->Top(), 150);
+}
+
+void tst_Accessibility::escapeCloses_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Help window") << "Help";
+    QTest::newRow("About box") << "AboutBox";
+}
+
+void tst_Accessibility::escapeCloses()
+{
+    QFETCH(QString, window);
+
+    WindowFixture f;
+    QPointer<TavixWindow> w = openWindow(f, window);
+    QVERIFY(w);
+    QWidget *target = focused(w) ? focused(w) : w.data();
+    QTest::keyClick(target, Qt::Key_Escape);
+    QTRY_VERIFY2(!w, "Escape left the window open");
+    QVERIFY2(Window1::existing() && Window1::existing()->isVisible(),
+             "Escape reached the Topics window too");
 }
 
 void tst_Accessibility::textFitsItsControl_data()
