@@ -306,6 +306,8 @@ void Window1::AddTopic_Action()
     }
     m_topics->appendRow(fieldTexts());
     clearSelectionAndFields();
+    // The new Topic is shown, so the user sees it was added.
+    LB1->scrollToRow(m_topics->rowCount() - 1);
     TextField1->setFocus();
 }
 

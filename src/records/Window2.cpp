@@ -251,6 +251,8 @@ void Window2::AddRow_Action()
     }
     m_rows->appendRow(fieldTexts());
     LB1->setListIndex(-1);
+    // The new row is shown, so the user sees it was added.
+    LB1->scrollToRow(m_rows->rowCount() - 1);
     clearFields();
     TextField1->setFocus();
 }

@@ -82,6 +82,14 @@ void RowListView::setScrollPosition(int row)
     verticalScrollBar()->setValue(row);
 }
 
+void RowListView::scrollToRow(int row)
+{
+    // The scroll bar learns of rows just added only at the next layout, and
+    // would hold the value below it until then.
+    updateGeometries();
+    scrollTo(m_model->index(row, 0), EnsureVisible);
+}
+
 QItemSelectionModel::SelectionFlags RowListView::selectionCommand(const QModelIndex &index,
                                                                   const QEvent *event) const
 {

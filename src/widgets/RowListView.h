@@ -24,6 +24,8 @@ public:
     // The first visible row.
     int ScrollPosition() const;
     void setScrollPosition(int row);
+    // Scrolls as little as it takes to bring the row into view.
+    void scrollToRow(int row);
 
 signals:
     void selectionChangedTo(int row);
