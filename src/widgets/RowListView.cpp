@@ -2,6 +2,7 @@
 
 #include "core/RowTableModel.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 
@@ -88,6 +89,31 @@ void RowListView::scrollToRow(int row)
     // would hold the value below it until then.
     updateGeometries();
     scrollTo(m_model->index(row, 0), EnsureVisible);
+}
+
+void RowListView::keyboardSearch(const QString &search)
+{
+    const int rows = m_model->rowCount();
+    if (rows == 0 || search.isEmpty())
+        return;
+    // Qt's own search asks the model for every cell's text; the rows' stored
+    // bytes answer without making a string per row. The rules are Qt's: a new
+    // search begins after the current row, keys typed within the keyboard
+    // input interval extend it from the current row, and one key pressed over
+    // and over steps through the rows that start with it.
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    const bool goingOn =
+        m_sinceTyped.isValid() && m_sinceTyped.elapsed() <= QApplication::keyboardInputInterval();
+    m_sinceTyped.start();
+    m_typed = goingOn ? m_typed + search : search;
+    const bool sameKey = m_typed.size() > 1 && m_typed.count(m_typed.back()) == m_typed.size();
+    const QString wanted = sameKey ? QString(m_typed.back()) : m_typed;
+    int from = current < 0 ? 0 : current;
+    if (current >= 0 && (!goingOn || sameKey))
+        from = current + 1 < rows ? current + 1 : 0;
+    const int found = m_model->rows().findPrefix(0, wanted, from);
+    if (found >= 0)
+        setCurrentIndex(m_model->index(found, 0));
 }
 
 QItemSelectionModel::SelectionFlags RowListView::selectionCommand(const QModelIndex &index,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTableView>
 
 namespace tavix {
@@ -27,6 +28,10 @@ public:
     // Scrolls as little as it takes to bring the row into view.
     void scrollToRow(int row);
 
+    // Typing in the list selects the next row whose name starts with what was
+    // typed, letter case ignored; keys typed in quick succession add up.
+    void keyboardSearch(const QString &search) override;
+
 signals:
     void selectionChangedTo(int row);
     // A double-click on the rows' area: on a row or on the empty part below
@@ -40,6 +45,8 @@ protected:
 
 private:
     RowTableModel *m_model;
+    QString m_typed;
+    QElapsedTimer m_sinceTyped;
 };
 
 } // namespace tavix

@@ -98,6 +98,19 @@ void press(TavixWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = {
     QTest::keyClick(focused(window), key, modifiers);
 }
 
+// What the accessible table tells of its selection: the names of the
+// selected rows.
+QStringList announcedSelection(RowListView *list)
+{
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list);
+    QStringList names;
+    if (!table || !table->tableInterface())
+        return {"(no table interface)"};
+    for (const int row : table->tableInterface()->selectedRows())
+        names.append(table->tableInterface()->cellAt(row, 0)->text(QAccessible::Name));
+    return names;
+}
+
 QMenu *openMenu()
 {
     return qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -121,6 +134,8 @@ private slots:
     void listsMoveWithArrowKeys_data();
     void listsMoveWithArrowKeys();
     void topicRoadWithoutTheMouse();
+    void typingFindsARow_data();
+    void typingFindsARow();
     void menusOpenFromTheKeyboard_data();
     void menusOpenFromTheKeyboard();
     void menuCommandFromTheKeyboard();
@@ -446,6 +461,88 @@ void tst_Accessibility::topicRoadWithoutTheMouse()
     QVERIFY2(!Window1::existing() && !Window2::existing(), "Quit, pressed with Space, did not end");
     QVERIFY(
         f.folder.read("Doctors.txt").endsWith("Dr. Who\t555-0100\tThe blue box\tGallifrey\t\n"));
+}
+
+void tst_Accessibility::typingFindsARow_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<int>("startRow");    // selected before typing; -1 for none
+    QTest::addColumn<int>("startColumn"); // of the cell clicked to select it
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("row"); // selected after typing
+
+    const QString topics = "Doctors\t\t\t\t\t\nMedicines\t\t\t\t\t\nContractors\t\t\t\t\t\n"
+                           "Medics\t\t\t\t\t\nm\u00FCller\t\t\t\t\t\n";
+    QTest::newRow("first letter, nothing selected") << "Window1" << topics << -1 << 0 << "m" << 1;
+    QTest::newRow("letter case ignored") << "Window1" << topics << -1 << 0 << "CON" << 2;
+    QTest::newRow("letters add up") << "Window1" << topics << -1 << 0 << "medic" << 1;
+    QTest::newRow("letters add up past the first match")
+        << "Window1" << topics << -1 << 0 << "medics" << 3;
+    QTest::newRow("a new search begins after the selected row")
+        << "Window1" << topics << 1 << 0 << "m" << 3;
+    QTest::newRow("the same letter again steps on") << "Window1" << topics << -1 << 0 << "mmm" << 4;
+    QTest::newRow("wraps around to the top") << "Window1" << topics << 3 << 0 << "d" << 0;
+    QTest::newRow("beyond ASCII") << "Window1" << topics << -1 << 0 << "M\u00DC" << 4;
+    QTest::newRow("no match keeps the selection") << "Window1" << topics << 2 << 0 << "x" << 2;
+    // Names are searched whichever cell of the row was clicked.
+    QTest::newRow("a row clicked in another column") << "Window1" << topics << 0 << 2 << "con" << 2;
+    QTest::newRow("rows of a Topic") << "Window2" << QString() << -1 << 0 << "dr. s" << 2;
+}
+
+// Typing in a focused list selects as a click would: the fields are filled
+// from the row, and the accessible table reports the row as selected.
+void tst_Accessibility::typingFindsARow()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, catalogue);
+    QFETCH(int, startRow);
+    QFETCH(int, startColumn);
+    QFETCH(QString, typed);
+    QFETCH(int, row);
+
+    WindowFixture f;
+    if (!catalogue.isEmpty())
+        f.folder.write("tavixtopics.txt", catalogue.toUtf8());
+    TavixWindow *w = window == "Window1" ? f.start() : openWindow(f, window);
+    QVERIFY(w);
+    if (window == "Window1") {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+    auto *list = w->content()->findChild<RowListView *>("LB1");
+    auto *nameField = w->content()->findChild<QLineEdit *>("TextField1");
+    if (startRow >= 0) {
+        const QRect cell = list->visualRect(list->model()->index(startRow, startColumn));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(list->ListIndex(), startRow);
+    }
+    list->setFocus();
+
+    QTest::keyClicks(list, typed);
+
+    QCOMPARE(list->ListIndex(), row);
+    const QString name = list->rowModel()->cellText(row, 0);
+    QCOMPARE(nameField->text(), name);
+    QCOMPARE(announcedSelection(list), QStringList{name});
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    QVERIFY2(list->viewport()->rect().contains(cell), "the row found is out of view");
+
+    // The same row clicked fills the fields alike.
+    const QStringList typedFields = [&] {
+        QStringList texts;
+        for (const QLineEdit *field : w->content()->findChildren<QLineEdit *>())
+            texts.append(field->text());
+        return texts;
+    }();
+    for (QLineEdit *field : w->content()->findChildren<QLineEdit *>())
+        field->clear();
+    list->setListIndex(-1);
+    WindowFixture::select(list, row);
+    QStringList clickedFields;
+    for (const QLineEdit *field : w->content()->findChildren<QLineEdit *>())
+        clickedFields.append(field->text());
+    QCOMPARE(typedFields, clickedFields);
 }
 
 void tst_Accessibility::menusOpenFromTheKeyboard_data()
