@@ -2,9 +2,15 @@
 
 #include "core/RowTableModel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
+
+#include <algorithm>
+#include <memory>
 
 namespace tavix {
 
@@ -47,6 +53,63 @@ RowListView::RowListView(RowTableModel *model, QWidget *parent) : QTableView(par
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit selectionChangedTo(ListIndex()); });
+}
+
+void RowListView::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    // Ctrl+1 sorts by the first column, Ctrl+2 by the second, and so on.
+    if (modifiers == Qt::ControlModifier && key >= Qt::Key_1 &&
+        key < Qt::Key_1 + std::min(m_model->columnCount(), 9)) {
+        sortByHeading(key - Qt::Key_1);
+        return;
+    }
+    if (modifiers == Qt::AltModifier && (key == Qt::Key_Up || key == Qt::Key_Down) &&
+        dragEnabled()) {
+        moveSelectedRow(key == Qt::Key_Up ? -1 : 1);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void RowListView::sortByHeading(int column)
+{
+    // What a click on the heading does: a new heading sorts from A to Z, the
+    // heading sorted by last reverses its order.
+    QHeaderView *header = horizontalHeader();
+    const Qt::SortOrder order = header->sortIndicatorSection() == column &&
+                                        header->sortIndicatorOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    header->setSortIndicator(column, order);
+    announce(QStringLiteral("Sorted by column %1, %2")
+                 .arg(column + 1)
+                 .arg(order == Qt::AscendingOrder ? QStringLiteral("A to Z")
+                                                  : QStringLiteral("Z to A")));
+}
+
+void RowListView::moveSelectedRow(int by)
+{
+    const int row = ListIndex();
+    const int neighbour = row + by;
+    if (row < 0 || neighbour < 0 || neighbour >= m_model->rowCount())
+        return;
+    // The row travels as a drag would carry it and is dropped on its neighbour.
+    const std::unique_ptr<QMimeData> dragged(m_model->mimeData({m_model->index(row, 0)}));
+    const QModelIndex target = m_model->index(neighbour, 0);
+    if (!m_model->canDropMimeData(dragged.get(), Qt::MoveAction, -1, -1, target))
+        return;
+    m_model->dropMimeData(dragged.get(), Qt::MoveAction, -1, -1, target);
+    scrollTo(m_model->index(neighbour, 0));
+    announce(QStringLiteral("Moved to row %1 of %2").arg(neighbour + 1).arg(m_model->rowCount()));
+}
+
+void RowListView::announce(const QString &text)
+{
+    setAccessibleDescription(text);
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 void RowListView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -32,6 +32,13 @@ public:
     // typed, letter case ignored; keys typed in quick succession add up.
     void keyboardSearch(const QString &search) override;
 
+    // Keyboard forms of the mouse's ways to order the rows. A heading's sort
+    // as a click on it sorts (again: the reverse order); the selected row
+    // moved one place up or down as dragging it onto its neighbour moves it,
+    // in a list whose rows can be dragged. Each is told to screen readers.
+    void sortByHeading(int column);
+    void moveSelectedRow(int by);
+
 signals:
     void selectionChangedTo(int row);
     // A double-click on the rows' area: on a row or on the empty part below
@@ -39,11 +46,15 @@ signals:
     void listDoubleClicked();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
 
 private:
+    // Sets the list's accessible description and tells assistive technology.
+    void announce(const QString &text);
+
     RowTableModel *m_model;
     QString m_typed;
     QElapsedTimer m_sinceTyped;

@@ -9,6 +9,7 @@
 #include "widgets/MenuBars.h"
 
 #include <QAccessible>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -111,6 +112,13 @@ QStringList announcedSelection(RowListView *list)
     return names;
 }
 
+// What assistive technology reads as the list's description.
+QString description(RowListView *list)
+{
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(list);
+    return node ? node->text(QAccessible::Description) : QStringLiteral("(no interface)");
+}
+
 QMenu *openMenu()
 {
     return qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -136,6 +144,9 @@ private slots:
     void topicRoadWithoutTheMouse();
     void typingFindsARow_data();
     void typingFindsARow();
+    void sortKeysDoWhatHeadingClicksDo_data();
+    void sortKeysDoWhatHeadingClicksDo();
+    void topicMovesWithAltArrows();
     void menusOpenFromTheKeyboard_data();
     void menusOpenFromTheKeyboard();
     void menuCommandFromTheKeyboard();
@@ -543,6 +554,120 @@ void tst_Accessibility::typingFindsARow()
     for (const QLineEdit *field : w->content()->findChildren<QLineEdit *>())
         clickedFields.append(field->text());
     QCOMPARE(typedFields, clickedFields);
+}
+
+void tst_Accessibility::sortKeysDoWhatHeadingClicksDo_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Topics window") << "Window1";
+    QTest::newRow("Specific Topic window") << "Window2";
+}
+
+// Ctrl+1 to Ctrl+4 (Ctrl+5 in the Topics window) sort as clicks on the
+// headings do, again for the reverse order; the selected row stays selected
+// and screen readers are told the new order.
+void tst_Accessibility::sortKeysDoWhatHeadingClicksDo()
+{
+    QFETCH(QString, window);
+    const QList<int> headings{1, 1, 0, 2, 2, 2, 1};
+    const QStringList announcements{"Sorted by column 2, A to Z", "Sorted by column 2, Z to A",
+                                    "Sorted by column 1, A to Z", "Sorted by column 3, A to Z",
+                                    "Sorted by column 3, Z to A", "Sorted by column 3, A to Z",
+                                    "Sorted by column 2, A to Z"};
+
+    // The orders the mouse makes, heading after heading.
+    QList<QStringList> clicked;
+    {
+        WindowFixture f;
+        TavixWindow *w = openWindow(f, window);
+        QVERIFY(w);
+        auto *list = w->content()->findChild<RowListView *>("LB1");
+        QHeaderView *header = list->horizontalHeader();
+        for (const int column : headings) {
+            const QPoint at(header->sectionViewportPosition(column) + 5, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+            clicked.append(WindowFixture::column(list->rowModel(), 0));
+        }
+    }
+
+    WindowFixture f;
+    TavixWindow *w = openWindow(f, window);
+    QVERIFY(w);
+    auto *list = w->content()->findChild<RowListView *>("LB1");
+    auto *nameField = w->content()->findChild<QLineEdit *>("TextField1");
+    WindowFixture::select(list, 1);
+    const QString selected = nameField->text();
+    list->setFocus();
+    QList<QStringList> pressed;
+    QStringList told;
+    for (const int column : headings) {
+        press(w, Qt::Key(Qt::Key_1 + column), Qt::ControlModifier);
+        pressed.append(WindowFixture::column(list->rowModel(), 0));
+        told.append(description(list));
+        QCOMPARE(list->rowModel()->cellText(list->ListIndex(), 0), selected);
+        QCOMPARE(nameField->text(), selected);
+    }
+    QCOMPARE(pressed, clicked);
+    QCOMPARE(told, announcements);
+    QCOMPARE(list->horizontalHeader()->sortIndicatorSection(), 1);
+
+    // A key beyond the list's columns sorts nothing.
+    const QStringList before = WindowFixture::column(list->rowModel(), 0);
+    press(w, Qt::Key(Qt::Key_1 + list->model()->columnCount()), Qt::ControlModifier);
+    QCOMPARE(WindowFixture::column(list->rowModel(), 0), before);
+    QCOMPARE(description(list), announcements.constLast());
+}
+
+// Alt+Up and Alt+Down move the selected Topic as dragging it onto its
+// neighbour does: it stays selected, the fields keep it, and the order is
+// saved with the catalogue, not at once.
+void tst_Accessibility::topicMovesWithAltArrows()
+{
+    {
+        // The rows of a Topic are never dragged, and Alt+Down moves none.
+        WindowFixture f;
+        auto *w2 = static_cast<Window2 *>(openWindow(f, "Window2"));
+        QVERIFY(w2);
+        const QStringList rows = WindowFixture::column(w2->rowModel(), 0);
+        w2->LB1->setFocus();
+        w2->LB1->setListIndex(0);
+        press(w2, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(WindowFixture::column(w2->rowModel(), 0), rows);
+    }
+    WindowFixture f;
+    auto *w1 = static_cast<Window1 *>(openWindow(f, "Window1"));
+    QVERIFY(w1);
+    RowListView *list = w1->LB1;
+    list->setFocus();
+    QTest::keyClicks(list, "m");
+    QCOMPARE(list->ListIndex(), 1);
+    QStringList told;
+
+    press(w1, Qt::Key_Down, Qt::AltModifier);
+    told.append(description(list));
+    QCOMPARE(WindowFixture::column(list->rowModel(), 0),
+             (QStringList{"Doctors", "Contractors", "Medicines"}));
+    QCOMPARE(list->ListIndex(), 2);
+    QCOMPARE(w1->TextField1->text(), "Medicines");
+    // At the end of the list there is nowhere to go.
+    press(w1, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(list->ListIndex(), 2);
+    for (int i = 0; i < 3; ++i) {
+        press(w1, Qt::Key_Up, Qt::AltModifier);
+        told.append(description(list));
+    }
+    QCOMPARE(WindowFixture::column(list->rowModel(), 0),
+             (QStringList{"Medicines", "Doctors", "Contractors"}));
+    QCOMPARE(list->ListIndex(), 0);
+    QCOMPARE(w1->TextField1->text(), "Medicines");
+    // The last press moved nothing and told nothing new.
+    QCOMPARE(told, (QStringList{"Moved to row 3 of 3", "Moved to row 2 of 3", "Moved to row 1 of 3",
+                                "Moved to row 1 of 3"}));
+
+    // The same as a drag: the file changes at the next save of the catalogue.
+    QCOMPARE(f.folder.read("tavixtopics.txt"), Catalogue);
+    QTest::keyClick(w1->MyQuit, Qt::Key_Space);
+    QVERIFY(f.folder.read("tavixtopics.txt").startsWith("Medicines\t"));
 }
 
 void tst_Accessibility::menusOpenFromTheKeyboard_data()
