@@ -35,6 +35,8 @@ const std::vector<Figure> &figures()
         {"BM_SortByHeading/100000", "Heading-click sort, 100,000 rows",
          "std::sort on precomputed keys", B::RatioAtMost, 3},
         {"BM_AddRow/100000", "Add Row on 100,000 rows", "Add Row on 1,000 rows", B::AtMost, 0.005},
+        {"BM_TypeToFind/1000000", "Type to find, no name matches, 1,000,000 rows",
+         "Qt's own search (model match)", B::AtMost, 0.050},
         {"BM_StartUp", "Start-up to the Topics window (1,000 Topics)", "bare Qt window",
          B::RatioAtMost, 1.3},
         {"BM_StartUpOneLabel", "Start-up of a bare Qt window with one label", "bare Qt window",

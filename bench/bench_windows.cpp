@@ -1,5 +1,5 @@
 // The Specific Topic window with a big Topic: opening it, sorting by a
-// heading click and adding a row.
+// heading click, adding a row and finding a row by typing.
 
 #include "BenchData.h"
 #include "Measure.h"
@@ -186,10 +186,49 @@ void BM_AddRow(benchmark::State &state)
     seams::setMessageBoxes(nullptr);
 }
 
+// A letter typed in the list that no name starts with: every name is looked
+// at, from the row after the selected one round to it. The reference is
+// what Qt's own search asks of the model, which makes a string per row.
+void BM_TypeToFind(benchmark::State &state)
+{
+    seams::setMessageBoxes(&s_noMessageBoxes);
+    const int rows = int(state.range(0));
+    Window2 *window = showTopic(BenchData::rowsTopic(rows));
+    RowListView *list = window->LB1;
+    list->setListIndex(rows / 2);
+    list->setFocus();
+    settle();
+    const QString missing = QStringLiteral("~");
+    measurePair(
+        state,
+        [&] {
+            const double seconds = timed([&] { QTest::keyClick(list, Qt::Key_AsciiTilde); });
+            if (list->ListIndex() != rows / 2)
+                state.SkipWithError("typing moved the selection");
+            // The next key starts a new search.
+            QTest::qWait(QApplication::keyboardInputInterval() + 10);
+            return seconds;
+        },
+        [&] {
+            const QAbstractItemModel *model = list->model();
+            QModelIndexList found;
+            const double seconds = timed([&] {
+                found = model->match(model->index(rows / 2 + 1, 0), Qt::DisplayRole, missing, 1,
+                                     Qt::MatchStartsWith | Qt::MatchWrap);
+            });
+            if (!found.isEmpty())
+                state.SkipWithError("a name starts with the missing text");
+            return seconds;
+        });
+    closeTopicWindow();
+    seams::setMessageBoxes(nullptr);
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenTopic)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByHeading)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddRow)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeToFind)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace tavix::bench

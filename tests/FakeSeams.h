@@ -56,9 +56,10 @@ public:
     int availableHeight() override { return screenHeight; }
     void openUrl(const QUrl &url) override { openedUrls.append(url); }
     // The print dialog, cancelled: what is printed is checked in the printing tests.
-    std::unique_ptr<tavix::PrintSurface> open() override
+    std::unique_ptr<tavix::PrintSurface> open(const QString &documentName) override
     {
         ++printDialogs;
+        printDocuments.append(documentName);
         return nullptr;
     }
 
@@ -74,4 +75,5 @@ public:
     int screenHeight = 1000;
     QList<QUrl> openedUrls;
     int printDialogs = 0;
+    QStringList printDocuments; // the document name of every print job asked for
 };

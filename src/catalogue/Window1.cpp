@@ -124,6 +124,8 @@ void Window1::AddMenuHandlers()
         return true;
     });
     registerEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
+    // The desktop's help key does what "Show Help" does.
+    addCommandKey(this, QKeySequence::HelpContents, MenuItem::HelpShowHelp);
 }
 
 void Window1::Event_EnableMenuItems()
@@ -310,6 +312,8 @@ void Window1::AddTopic_Action()
     }
     m_topics->appendRow(fieldTexts());
     clearSelectionAndFields();
+    // The new Topic is shown, so the user sees it was added.
+    LB1->scrollToRow(m_topics->rowCount() - 1);
     TextField1->setFocus();
 }
 

@@ -738,4 +738,49 @@ int RowTable::findRow(int column, QStringView text) const
     return -1;
 }
 
+int RowTable::findPrefix(int column, QStringView prefix, int from) const
+{
+    const int rows = rowCount();
+    if (rows == 0)
+        return -1;
+    const qsizetype n = prefix.size();
+    // Qt ignores letter case by folding each unit; an ASCII character folds
+    // to ASCII, so a cell that starts in ASCII is settled on its bytes.
+    QString folded(n, Qt::Uninitialized);
+    std::transform(prefix.begin(), prefix.end(), folded.begin(),
+                   [](QChar c) { return QChar(QChar::toCaseFolded(c.unicode())); });
+    const auto *const units = reinterpret_cast<const char16_t *>(folded.utf16());
+    const auto startsWith = [&](int row) {
+        const Span s = m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)];
+        // Every kept form (UTF-8, UTF-16, Windows-1252) takes at least one
+        // unit per character, so a shorter cell cannot start with the prefix.
+        if (s.length < n)
+            return false;
+        for (qsizetype i = 0; i < n; ++i) {
+            unsigned c = s.utf16 ? unsigned(m_utf16.utf16()[s.start + quint64(i)])
+                                 : uchar(m_utf8.constData()[s.start + quint64(i)]);
+            if (c >= 0x80) {
+                return QStringView(cellStart(row, column, n))
+                    .startsWith(prefix, Qt::CaseInsensitive);
+            }
+            if (c - 'A' < 26u)
+                c |= 0x20u;
+            if (c != units[i])
+                return false;
+        }
+        return true;
+    };
+    if (from < 0 || from >= rows)
+        from = 0;
+    for (int r = from; r < rows; ++r) {
+        if (startsWith(r))
+            return r;
+    }
+    for (int r = 0; r < from; ++r) {
+        if (startsWith(r))
+            return r;
+    }
+    return -1;
+}
+
 } // namespace tavix

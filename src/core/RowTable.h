@@ -76,6 +76,12 @@ public:
     // name with a TAB finds the row that the same name with a blank is.
     int findRow(int column, QStringView text) const;
 
+    // The first row, looking from row from to the last and then on from the
+    // first, whose cell starts with prefix without regard to letter case, as a
+    // list shows the cell; -1 when none does. Cells are read as they are kept:
+    // only a cell whose start is not plain ASCII is decoded.
+    int findPrefix(int column, QStringView prefix, int from) const;
+
     static QString sanitized(QStringView text);
 
 private:

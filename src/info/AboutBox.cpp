@@ -37,6 +37,7 @@ AboutBox::AboutBox()
     PushButton2 = addButton("PushButton2", QStringLiteral("Visit Web Site"),
                             QRect(72, 217, 120, 21), boldSystemFont());
     connect(PushButton2, &QPushButton::clicked, this, &AboutBox::PushButton2_Action);
+    closeOnEscape();
 
     // The box's default place, centred on the main screen's usable area. Given
     // here because a box that has to be lifted is given its top alone: without

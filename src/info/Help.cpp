@@ -54,7 +54,10 @@ constexpr std::array<Section, 9> Sections{{
     {u"Sorting:",
      u"Click the \"Sort\" heading of any column in either table to sort the rows by that "
      u"column, from A to Z or, clicked again, from Z to A. In the Topics window you can also "
-     u"drag a row to a new place. The order you see is the order that is saved and printed."},
+     u"drag a row to a new place. With the keyboard, in the table that has the focus, Ctrl+1, "
+     u"Ctrl+2 and so on sort by the first, second and further columns (pressed again, from Z "
+     u"to A), and in the Topics window Alt+Up and Alt+Down move the selected row up or down. "
+     u"The order you see is the order that is saved and printed."},
     {u"Printing:",
      u"\"Print Information\" in the File menu prints the table of the Topics window or of the "
      u"Specific Topic window. \"Print Help\" (Ctrl+P) in the File menu of the Topics window or "
@@ -160,6 +163,7 @@ Help::Help() : TextArea1(new QTextEdit(content())), PushButton1(new QPushButton(
 
     registerMenuHandler(this, MenuItem::FilePrintHelp, &printHelpAndClose);
     registerEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
+    closeOnEscape();
 }
 
 void Help::Event_Open()

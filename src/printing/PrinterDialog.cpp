@@ -3,9 +3,12 @@
 #include "printing/PrinterSurface.h"
 #include "widgets/Seams.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 
 namespace tavix {
 
@@ -14,9 +17,16 @@ namespace {
 class QtPrinterDialog final : public PrinterDialog
 {
 public:
-    std::unique_ptr<PrintSurface> open() override
+    std::unique_ptr<PrintSurface> open(const QString &documentName) override
     {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setDocName(documentName);
+        // The dialog offers the printer's file name for "Print to File (PDF)".
+        // Naming a PDF file makes the printer a PDF writer, which the dialog
+        // would preselect: the system's printer is made the choice again
+        // (where there is none, the PDF file remains the only choice).
+        printer->setOutputFileName(proposedPdfPath(documentName));
+        printer->setOutputFormat(QPrinter::NativeFormat);
         QPrintDialog dialog(printer.get());
         if (dialog.exec() != QDialog::Accepted)
             return nullptr;
@@ -46,9 +56,17 @@ void setPrinterDialog(PrinterDialog *fake)
 }
 } // namespace seams
 
-std::unique_ptr<PrintSurface> OpenPrinterDialog()
+std::unique_ptr<PrintSurface> OpenPrinterDialog(const QString &documentName)
 {
-    return seams::printerDialog().open();
+    return seams::printerDialog().open(documentName);
+}
+
+QString proposedPdfPath(const QString &documentName)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(documentName + QStringLiteral(".pdf"));
 }
 
 QSize defaultPageSetupSize()

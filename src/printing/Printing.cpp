@@ -14,7 +14,7 @@ namespace tavix {
 void PrintTopicInformation(const RowTable &topics)
 {
     const QString stamp = printTimeStampNow();
-    if (const auto surface = OpenPrinterDialog())
+    if (const auto surface = OpenPrinterDialog(QStringLiteral("Tavix Topics")))
         printTopicCatalogue(*surface, topics, stamp);
 }
 
@@ -22,7 +22,7 @@ void PrintSpecificTopicInformation(const RowTable &rows, const QString &topic,
                                    const QStringList &columnTitles, const QString &thirdColumnName)
 {
     const QString stamp = printTimeStampNow();
-    if (const auto surface = OpenPrinterDialog())
+    if (const auto surface = OpenPrinterDialog(topic))
         printTopicRecords(*surface, rows, topic, columnTitles, thirdColumnName, stamp);
 }
 
@@ -30,7 +30,7 @@ void PrintHelpText(const std::function<QTextDocument *()> &helpDocument)
 {
     const QSize pageSetup = defaultPageSetupSize();
     const QString stamp = printTimeStampNow();
-    const auto surface = OpenPrinterDialog();
+    const auto surface = OpenPrinterDialog(QStringLiteral("Tavix Help"));
     if (!surface)
         return;
     const QTextDocument *text = helpDocument ? helpDocument() : nullptr;

@@ -147,6 +147,8 @@ void Window2::AddMenuHandlers()
         PrintSpecificTopicInformation();
         return true;
     });
+    // The desktop's help key does what "Show Help" does.
+    addCommandKey(this, QKeySequence::HelpContents, MenuItem::HelpShowHelp);
 }
 
 void Window2::PrintSpecificTopicInformation()
@@ -283,6 +285,8 @@ void Window2::AddRow_Action()
     }
     m_rows->appendRow(fieldTexts());
     LB1->setListIndex(-1);
+    // The new row is shown, so the user sees it was added.
+    LB1->scrollToRow(m_rows->rowCount() - 1);
     clearFields();
     TextField1->setFocus();
 }

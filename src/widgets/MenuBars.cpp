@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -337,6 +338,13 @@ bool dispatchMenuCommand(QWidget *window, const QString &name)
         return true;
     }
     return standardEdit(window, name);
+}
+
+void addCommandKey(QWidget *window, const QKeySequence &keys, const QString &name)
+{
+    auto *key = new QShortcut(keys, window);
+    QObject::connect(key, &QShortcut::activated, window,
+                     [window, name] { dispatchMenuCommand(window, name); });
 }
 
 QAction *menuItem(QWidget *window, const QString &name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QKeySequence>
 #include <QLatin1StringView>
 #include <QList>
 #include <QObject>
@@ -133,6 +134,10 @@ void registerEnableMenuItems(QWidget *window, std::function<void()> handler);
 // returns false, the standard Edit commands act on the window's focused text
 // control and FileQuit quits. Returns whether anything handled the command.
 bool dispatchMenuCommand(QWidget *window, const QString &name);
+
+// A key that runs the command of the item with the name in the window, as
+// dispatchMenuCommand() does, without the item showing the key in its menu.
+void addCommandKey(QWidget *window, const QKeySequence &keys, const QString &name);
 
 // The item with the name in the window's menu bar, or nullptr.
 QAction *menuItem(QWidget *window, const QString &name);

@@ -2,8 +2,15 @@
 
 #include "core/RowTableModel.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
+
+#include <algorithm>
+#include <memory>
 
 namespace tavix {
 
@@ -48,6 +55,63 @@ RowListView::RowListView(RowTableModel *model, QWidget *parent) : QTableView(par
             [this] { emit selectionChangedTo(ListIndex()); });
 }
 
+void RowListView::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    // Ctrl+1 sorts by the first column, Ctrl+2 by the second, and so on.
+    if (modifiers == Qt::ControlModifier && key >= Qt::Key_1 &&
+        key < Qt::Key_1 + std::min(m_model->columnCount(), 9)) {
+        sortByHeading(key - Qt::Key_1);
+        return;
+    }
+    if (modifiers == Qt::AltModifier && (key == Qt::Key_Up || key == Qt::Key_Down) &&
+        dragEnabled()) {
+        moveSelectedRow(key == Qt::Key_Up ? -1 : 1);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void RowListView::sortByHeading(int column)
+{
+    // What a click on the heading does: a new heading sorts from A to Z, the
+    // heading sorted by last reverses its order.
+    QHeaderView *header = horizontalHeader();
+    const Qt::SortOrder order = header->sortIndicatorSection() == column &&
+                                        header->sortIndicatorOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    header->setSortIndicator(column, order);
+    announce(QStringLiteral("Sorted by column %1, %2")
+                 .arg(column + 1)
+                 .arg(order == Qt::AscendingOrder ? QStringLiteral("A to Z")
+                                                  : QStringLiteral("Z to A")));
+}
+
+void RowListView::moveSelectedRow(int by)
+{
+    const int row = ListIndex();
+    const int neighbour = row + by;
+    if (row < 0 || neighbour < 0 || neighbour >= m_model->rowCount())
+        return;
+    // The row travels as a drag would carry it and is dropped on its neighbour.
+    const std::unique_ptr<QMimeData> dragged(m_model->mimeData({m_model->index(row, 0)}));
+    const QModelIndex target = m_model->index(neighbour, 0);
+    if (!m_model->canDropMimeData(dragged.get(), Qt::MoveAction, -1, -1, target))
+        return;
+    m_model->dropMimeData(dragged.get(), Qt::MoveAction, -1, -1, target);
+    scrollTo(m_model->index(neighbour, 0));
+    announce(QStringLiteral("Moved to row %1 of %2").arg(neighbour + 1).arg(m_model->rowCount()));
+}
+
+void RowListView::announce(const QString &text)
+{
+    setAccessibleDescription(text);
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
 void RowListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // Qt reports a double-click on a row only; the list's empty part counts too.
@@ -80,6 +144,39 @@ int RowListView::ScrollPosition() const
 void RowListView::setScrollPosition(int row)
 {
     verticalScrollBar()->setValue(row);
+}
+
+void RowListView::scrollToRow(int row)
+{
+    // The scroll bar learns of rows just added only at the next layout, and
+    // would hold the value below it until then.
+    updateGeometries();
+    scrollTo(m_model->index(row, 0), EnsureVisible);
+}
+
+void RowListView::keyboardSearch(const QString &search)
+{
+    const int rows = m_model->rowCount();
+    if (rows == 0 || search.isEmpty())
+        return;
+    // Qt's own search asks the model for every cell's text; the rows' stored
+    // bytes answer without making a string per row. The rules are Qt's: a new
+    // search begins after the current row, keys typed within the keyboard
+    // input interval extend it from the current row, and one key pressed over
+    // and over steps through the rows that start with it.
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    const bool goingOn =
+        m_sinceTyped.isValid() && m_sinceTyped.elapsed() <= QApplication::keyboardInputInterval();
+    m_sinceTyped.start();
+    m_typed = goingOn ? m_typed + search : search;
+    const bool sameKey = m_typed.size() > 1 && m_typed.count(m_typed.back()) == m_typed.size();
+    const QString wanted = sameKey ? QString(m_typed.back()) : m_typed;
+    int from = current < 0 ? 0 : current;
+    if (current >= 0 && (!goingOn || sameKey))
+        from = current + 1 < rows ? current + 1 : 0;
+    const int found = m_model->rows().findPrefix(0, wanted, from);
+    if (found >= 0)
+        setCurrentIndex(m_model->index(found, 0));
 }
 
 QItemSelectionModel::SelectionFlags RowListView::selectionCommand(const QModelIndex &index,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTableView>
 
 namespace tavix {
@@ -24,6 +25,19 @@ public:
     // The first visible row.
     int ScrollPosition() const;
     void setScrollPosition(int row);
+    // Scrolls as little as it takes to bring the row into view.
+    void scrollToRow(int row);
+
+    // Typing in the list selects the next row whose name starts with what was
+    // typed, letter case ignored; keys typed in quick succession add up.
+    void keyboardSearch(const QString &search) override;
+
+    // Keyboard forms of the mouse's ways to order the rows. A heading's sort
+    // as a click on it sorts (again: the reverse order); the selected row
+    // moved one place up or down as dragging it onto its neighbour moves it,
+    // in a list whose rows can be dragged. Each is told to screen readers.
+    void sortByHeading(int column);
+    void moveSelectedRow(int by);
 
 signals:
     void selectionChangedTo(int row);
@@ -32,12 +46,18 @@ signals:
     void listDoubleClicked();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
 
 private:
+    // Sets the list's accessible description and tells assistive technology.
+    void announce(const QString &text);
+
     RowTableModel *m_model;
+    QString m_typed;
+    QElapsedTimer m_sinceTyped;
 };
 
 } // namespace tavix

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace tavix {
 
@@ -47,6 +48,12 @@ void nameAfterLabel(QWidget *control, const QLabel *label, const QString &fallba
 {
     const QString caption = label->text();
     control->setAccessibleName(caption.isEmpty() ? fallback : caption);
+}
+
+void TavixWindow::closeOnEscape()
+{
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void hideFromScreenReaders(QWidget *control)

@@ -55,6 +55,9 @@ public:
     void lockToBottom(QWidget *control);
     void lockToTopAndBottom(QWidget *control);
 
+    // Escape closes the window, as it closes a dialog.
+    void closeOnEscape();
+
 protected:
     // Controls placed at fixed points of the content area, named after their
     // role so that they can be found by name.

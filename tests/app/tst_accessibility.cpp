@@ -9,6 +9,7 @@
 #include "widgets/MenuBars.h"
 
 #include <QAccessible>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -98,6 +99,26 @@ void press(TavixWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = {
     QTest::keyClick(focused(window), key, modifiers);
 }
 
+// What the accessible table tells of its selection: the names of the
+// selected rows.
+QStringList announcedSelection(RowListView *list)
+{
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list);
+    QStringList names;
+    if (!table || !table->tableInterface())
+        return {"(no table interface)"};
+    for (const int row : table->tableInterface()->selectedRows())
+        names.append(table->tableInterface()->cellAt(row, 0)->text(QAccessible::Name));
+    return names;
+}
+
+// What assistive technology reads as the list's description.
+QString description(RowListView *list)
+{
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(list);
+    return node ? node->text(QAccessible::Description) : QStringLiteral("(no interface)");
+}
+
 QMenu *openMenu()
 {
     return qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -121,9 +142,18 @@ private slots:
     void listsMoveWithArrowKeys_data();
     void listsMoveWithArrowKeys();
     void topicRoadWithoutTheMouse();
+    void typingFindsARow_data();
+    void typingFindsARow();
+    void sortKeysDoWhatHeadingClicksDo_data();
+    void sortKeysDoWhatHeadingClicksDo();
+    void topicMovesWithAltArrows();
     void menusOpenFromTheKeyboard_data();
     void menusOpenFromTheKeyboard();
     void menuCommandFromTheKeyboard();
+    void helpKeyOpensHelp_data();
+    void helpKeyOpensHelp();
+    void escapeCloses_data();
+    void escapeCloses();
     void textFitsItsControl_data();
     void textFitsItsControl();
 
@@ -444,6 +474,202 @@ void tst_Accessibility::topicRoadWithoutTheMouse()
         f.folder.read("Doctors.txt").endsWith("Dr. Who\t555-0100\tThe blue box\tGallifrey\t\n"));
 }
 
+void tst_Accessibility::typingFindsARow_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<int>("startRow");    // selected before typing; -1 for none
+    QTest::addColumn<int>("startColumn"); // of the cell clicked to select it
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("row"); // selected after typing
+
+    const QString topics = "Doctors\t\t\t\t\t\nMedicines\t\t\t\t\t\nContractors\t\t\t\t\t\n"
+                           "Medics\t\t\t\t\t\nm\u00FCller\t\t\t\t\t\n";
+    QTest::newRow("first letter, nothing selected") << "Window1" << topics << -1 << 0 << "m" << 1;
+    QTest::newRow("letter case ignored") << "Window1" << topics << -1 << 0 << "CON" << 2;
+    QTest::newRow("letters add up") << "Window1" << topics << -1 << 0 << "medic" << 1;
+    QTest::newRow("letters add up past the first match")
+        << "Window1" << topics << -1 << 0 << "medics" << 3;
+    QTest::newRow("a new search begins after the selected row")
+        << "Window1" << topics << 1 << 0 << "m" << 3;
+    QTest::newRow("the same letter again steps on") << "Window1" << topics << -1 << 0 << "mmm" << 4;
+    QTest::newRow("wraps around to the top") << "Window1" << topics << 3 << 0 << "d" << 0;
+    QTest::newRow("beyond ASCII") << "Window1" << topics << -1 << 0 << "M\u00DC" << 4;
+    QTest::newRow("no match keeps the selection") << "Window1" << topics << 2 << 0 << "x" << 2;
+    // Names are searched whichever cell of the row was clicked.
+    QTest::newRow("a row clicked in another column") << "Window1" << topics << 0 << 2 << "con" << 2;
+    QTest::newRow("rows of a Topic") << "Window2" << QString() << -1 << 0 << "dr. s" << 2;
+}
+
+// Typing in a focused list selects as a click would: the fields are filled
+// from the row, and the accessible table reports the row as selected.
+void tst_Accessibility::typingFindsARow()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, catalogue);
+    QFETCH(int, startRow);
+    QFETCH(int, startColumn);
+    QFETCH(QString, typed);
+    QFETCH(int, row);
+
+    WindowFixture f;
+    if (!catalogue.isEmpty())
+        f.folder.write("tavixtopics.txt", catalogue.toUtf8());
+    TavixWindow *w = window == "Window1" ? f.start() : openWindow(f, window);
+    QVERIFY(w);
+    if (window == "Window1") {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+    auto *list = w->content()->findChild<RowListView *>("LB1");
+    auto *nameField = w->content()->findChild<QLineEdit *>("TextField1");
+    if (startRow >= 0) {
+        const QRect cell = list->visualRect(list->model()->index(startRow, startColumn));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(list->ListIndex(), startRow);
+    }
+    list->setFocus();
+
+    QTest::keyClicks(list, typed);
+
+    QCOMPARE(list->ListIndex(), row);
+    const QString name = list->rowModel()->cellText(row, 0);
+    QCOMPARE(nameField->text(), name);
+    QCOMPARE(announcedSelection(list), QStringList{name});
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    QVERIFY2(list->viewport()->rect().contains(cell), "the row found is out of view");
+
+    // The same row clicked fills the fields alike.
+    const QStringList typedFields = [&] {
+        QStringList texts;
+        for (const QLineEdit *field : w->content()->findChildren<QLineEdit *>())
+            texts.append(field->text());
+        return texts;
+    }();
+    for (QLineEdit *field : w->content()->findChildren<QLineEdit *>())
+        field->clear();
+    list->setListIndex(-1);
+    WindowFixture::select(list, row);
+    QStringList clickedFields;
+    for (const QLineEdit *field : w->content()->findChildren<QLineEdit *>())
+        clickedFields.append(field->text());
+    QCOMPARE(typedFields, clickedFields);
+}
+
+void tst_Accessibility::sortKeysDoWhatHeadingClicksDo_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Topics window") << "Window1";
+    QTest::newRow("Specific Topic window") << "Window2";
+}
+
+// Ctrl+1 to Ctrl+4 (Ctrl+5 in the Topics window) sort as clicks on the
+// headings do, again for the reverse order; the selected row stays selected
+// and screen readers are told the new order.
+void tst_Accessibility::sortKeysDoWhatHeadingClicksDo()
+{
+    QFETCH(QString, window);
+    const QList<int> headings{1, 1, 0, 2, 2, 2, 1};
+    const QStringList announcements{"Sorted by column 2, A to Z", "Sorted by column 2, Z to A",
+                                    "Sorted by column 1, A to Z", "Sorted by column 3, A to Z",
+                                    "Sorted by column 3, Z to A", "Sorted by column 3, A to Z",
+                                    "Sorted by column 2, A to Z"};
+
+    // The orders the mouse makes, heading after heading.
+    QList<QStringList> clicked;
+    {
+        WindowFixture f;
+        TavixWindow *w = openWindow(f, window);
+        QVERIFY(w);
+        auto *list = w->content()->findChild<RowListView *>("LB1");
+        QHeaderView *header = list->horizontalHeader();
+        for (const int column : headings) {
+            const QPoint at(header->sectionViewportPosition(column) + 5, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+            clicked.append(WindowFixture::column(list->rowModel(), 0));
+        }
+    }
+
+    WindowFixture f;
+    TavixWindow *w = openWindow(f, window);
+    QVERIFY(w);
+    auto *list = w->content()->findChild<RowListView *>("LB1");
+    auto *nameField = w->content()->findChild<QLineEdit *>("TextField1");
+    WindowFixture::select(list, 1);
+    const QString selected = nameField->text();
+    list->setFocus();
+    QList<QStringList> pressed;
+    QStringList told;
+    for (const int column : headings) {
+        press(w, Qt::Key(Qt::Key_1 + column), Qt::ControlModifier);
+        pressed.append(WindowFixture::column(list->rowModel(), 0));
+        told.append(description(list));
+        QCOMPARE(list->rowModel()->cellText(list->ListIndex(), 0), selected);
+        QCOMPARE(nameField->text(), selected);
+    }
+    QCOMPARE(pressed, clicked);
+    QCOMPARE(told, announcements);
+    QCOMPARE(list->horizontalHeader()->sortIndicatorSection(), 1);
+
+    // A key beyond the list's columns sorts nothing.
+    const QStringList before = WindowFixture::column(list->rowModel(), 0);
+    press(w, Qt::Key(Qt::Key_1 + list->model()->columnCount()), Qt::ControlModifier);
+    QCOMPARE(WindowFixture::column(list->rowModel(), 0), before);
+    QCOMPARE(description(list), announcements.constLast());
+}
+
+// Alt+Up and Alt+Down move the selected Topic as dragging it onto its
+// neighbour does: it stays selected, the fields keep it, and the order is
+// saved with the catalogue, not at once.
+void tst_Accessibility::topicMovesWithAltArrows()
+{
+    {
+        // The rows of a Topic are never dragged, and Alt+Down moves none.
+        WindowFixture f;
+        auto *w2 = static_cast<Window2 *>(openWindow(f, "Window2"));
+        QVERIFY(w2);
+        const QStringList rows = WindowFixture::column(w2->rowModel(), 0);
+        w2->LB1->setFocus();
+        w2->LB1->setListIndex(0);
+        press(w2, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(WindowFixture::column(w2->rowModel(), 0), rows);
+    }
+    WindowFixture f;
+    auto *w1 = static_cast<Window1 *>(openWindow(f, "Window1"));
+    QVERIFY(w1);
+    RowListView *list = w1->LB1;
+    list->setFocus();
+    QTest::keyClicks(list, "m");
+    QCOMPARE(list->ListIndex(), 1);
+    QStringList told;
+
+    press(w1, Qt::Key_Down, Qt::AltModifier);
+    told.append(description(list));
+    QCOMPARE(WindowFixture::column(list->rowModel(), 0),
+             (QStringList{"Doctors", "Contractors", "Medicines"}));
+    QCOMPARE(list->ListIndex(), 2);
+    QCOMPARE(w1->TextField1->text(), "Medicines");
+    // At the end of the list there is nowhere to go.
+    press(w1, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(list->ListIndex(), 2);
+    for (int i = 0; i < 3; ++i) {
+        press(w1, Qt::Key_Up, Qt::AltModifier);
+        told.append(description(list));
+    }
+    QCOMPARE(WindowFixture::column(list->rowModel(), 0),
+             (QStringList{"Medicines", "Doctors", "Contractors"}));
+    QCOMPARE(list->ListIndex(), 0);
+    QCOMPARE(w1->TextField1->text(), "Medicines");
+    // The last press moved nothing and told nothing new.
+    QCOMPARE(told, (QStringList{"Moved to row 3 of 3", "Moved to row 2 of 3", "Moved to row 1 of 3",
+                                "Moved to row 1 of 3"}));
+
+    // The same as a drag: the file changes at the next save of the catalogue.
+    QCOMPARE(f.folder.read("tavixtopics.txt"), Catalogue);
+    QTest::keyClick(w1->MyQuit, Qt::Key_Space);
+    QVERIFY(f.folder.read("tavixtopics.txt").startsWith("Medicines\t"));
+}
+
 void tst_Accessibility::menusOpenFromTheKeyboard_data()
 {
     QTest::addColumn<QString>("window");
@@ -513,6 +739,76 @@ void tst_Accessibility::menuCommandFromTheKeyboard()
     QTRY_VERIFY2(Help::existing() && Help::existing()->isVisible(),
                  "Show Help chosen with the keyboard opened no Help window");
     delete Help::existing();
+}
+
+void tst_Accessibility::helpKeyOpensHelp_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("focus"); // the control that holds the focus when F1 is pressed
+    QTest::newRow("Topics window, list") << "Window1"
+                                         << "LB1";
+    QTest::newRow("Topics window, field") << "Window1"
+                                          << "TextField3";
+    QTest::newRow("Specific Topic window, list") << "Window2"
+                                                 << "LB1";
+    QTest::newRow("Specific Topic window, text area") << "Window2"
+                                                      << "TextField3";
+}
+
+// F1 places the Help window as "Show Help" does: 20 points below and right of
+// the opener's stored place; the menu item itself shows no key.
+void tst_Accessibility::helpKeyOpensHelp()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, focus);
+
+    WindowFixture f;
+    TavixWindow *w = openWindow(f, window);
+    QVERIFY(w);
+    const bool topics = window == "Window1";
+    int &storedTop = topics ? prefModule::Window1Top : prefModule::Window2Top;
+    int &storedLeft = topics ? prefModule::Window1Left : prefModule::Window2Left;
+    storedTop = 130;
+    storedLeft = 210;
+    w->content()->findChild<QWidget *>(focus)->setFocus();
+    QVERIFY(!Help::existing());
+
+    press(w, Qt::Key_F1);
+    Help *help = Help::existing();
+    QVERIFY2(help && help->isVisible(), "F1 opened no Help window");
+    QCOMPARE(help->Top(), 150);
+    QCOMPARE(help->Left(), 230);
+    QTRY_VERIFY2(help->isActiveWindow(), "the Help window was not brought to the front");
+    QVERIFY2(menuItem(w, "HelpShowHelp")->shortcut().isEmpty(), "the menu item got a key");
+
+    // Again from the opener: the same window, placed again.
+    help->setTop(400);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    press(w, Qt::Key_F1);
+    QCOMPARE(Help::existing(), help);
+    QCOMPARE(help->Top(), 150);
+}
+
+void tst_Accessibility::escapeCloses_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Help window") << "Help";
+    QTest::newRow("About box") << "AboutBox";
+}
+
+void tst_Accessibility::escapeCloses()
+{
+    QFETCH(QString, window);
+
+    WindowFixture f;
+    QPointer<TavixWindow> w = openWindow(f, window);
+    QVERIFY(w);
+    QWidget *target = focused(w) ? focused(w) : w.data();
+    QTest::keyClick(target, Qt::Key_Escape);
+    QTRY_VERIFY2(!w, "Escape left the window open");
+    QVERIFY2(Window1::existing() && Window1::existing()->isVisible(),
+             "Escape reached the Topics window too");
 }
 
 void tst_Accessibility::textFitsItsControl_data()

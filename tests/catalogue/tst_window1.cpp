@@ -29,6 +29,16 @@ void typeFields(Window1 *w, const QStringList &texts)
     }
 }
 
+// The Topics window with "Topic 0" to "Topic 59", more than the list shows.
+Window1 *startWithManyTopics(WindowFixture &f)
+{
+    QByteArray many;
+    for (int i = 0; i < 60; ++i)
+        many += "Topic " + QByteArray::number(i) + "\t\t\t\t\t\n";
+    f.folder.write("tavixtopics.txt", many);
+    return f.start();
+}
+
 QStringList fields(const Window1 *w)
 {
     return {w->TextField1->text(), w->TextField2->text(), w->TextField3->text(),
@@ -57,6 +67,7 @@ private slots:
     void deleteTopic_data();
     void deleteTopic();
     void deleteKeepsScrollPosition();
+    void addedTopicIsScrolledIntoView();
     void fieldsNeverPassTabsOrLineBreaks();
     void untouchedLongValuesAreSavedWhole_data();
     void untouchedLongValuesAreSavedWhole();
@@ -431,11 +442,7 @@ void tst_Window1::deleteTopic()
 void tst_Window1::deleteKeepsScrollPosition()
 {
     WindowFixture f;
-    QByteArray many;
-    for (int i = 0; i < 60; ++i)
-        many += "Topic " + QByteArray::number(i) + "\t\t\t\t\t\n";
-    f.folder.write("tavixtopics.txt", many);
-    Window1 *w = f.start();
+    Window1 *w = startWithManyTopics(f);
     w->LB1->setScrollPosition(30);
     w->LB1->setListIndex(32);
     f.fakes.shift = true;
@@ -443,6 +450,24 @@ void tst_Window1::deleteKeepsScrollPosition()
     QCOMPARE(w->LB1->rowModel()->rowCount(), 59);
     QCOMPARE(w->LB1->ScrollPosition(), 30);
     QCOMPARE(w->LB1->rowModel()->cellText(32, 0), QStringLiteral("Topic 33"));
+}
+
+void tst_Window1::addedTopicIsScrolledIntoView()
+{
+    WindowFixture f;
+    Window1 *w = startWithManyTopics(f);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    WindowFixture::select(w->LB1, 1);
+    typeFields(w, {"Gardeners", "Name"});
+    QTest::mouseClick(w->AddTopic, Qt::LeftButton);
+
+    QCOMPARE(f.fakes.messages, QStringList());
+    QCOMPARE(w->LB1->rowModel()->rowCount(), 61);
+    const QRect added = w->LB1->visualRect(w->LB1->model()->index(60, 0));
+    QVERIFY2(w->LB1->viewport()->rect().contains(added), "the added Topic is out of view");
+    QCOMPARE(w->LB1->ListIndex(), -1);
+    QCOMPARE(fields(w), (QStringList{"", "", "", "", ""}));
+    QCOMPARE(w->focusWidget(), static_cast<QWidget *>(w->TextField1));
 }
 
 void tst_Window1::fieldsNeverPassTabsOrLineBreaks()

@@ -146,6 +146,8 @@ private slots:
     void refusedWriteIsReported();
     void findRowAgreesWithQt_data();
     void findRowAgreesWithQt();
+    void findPrefixAgreesWithQt_data();
+    void findPrefixAgreesWithQt();
 };
 
 void tst_RowTable::parsing_data()
@@ -547,6 +549,54 @@ void tst_RowTable::findRowAgreesWithQt()
     }
     QCOMPARE(loaded.findRow(0, name), expected);
     QCOMPARE(edited.findRow(0, name), expected);
+}
+
+void tst_RowTable::findPrefixAgreesWithQt_data()
+{
+    QTest::addColumn<QString>("prefix");
+
+    for (const char *prefix :
+         {"a", "AN",         "annA",   "anna ",    "annabel!", "m",       "m\u00FC", "M\u00DCL",
+          "k", "K",          "\u212A", "\u212Ael", "stra",     "STRASSE", "\u00C9m", "\u00E9M",
+          "e", "\U0001F600", "z",      "q",        "",         "b",       "\u0130"})
+        QTest::addRow("%s", prefix) << QString::fromUtf8(prefix);
+    // fromUtf8() would drop the U+FEFF.
+    QTest::addRow("U+FEFF b") << QString(QChar(0xFEFF)) + QChar(u'b');
+}
+
+// From every row in turn, the row found is the first, wrapping around at the
+// end, whose name starts with the prefix as Qt's comparison ignoring case
+// says: in a loaded file (UTF-8, a line in Windows-1252, a cell opening with
+// U+FEFF) and in the same rows as edited text.
+void tst_RowTable::findPrefixAgreesWithQt()
+{
+    QFETCH(QString, prefix);
+    const QByteArray file = "Annabel\tx\nanna\tANNA\nM\xC3\xBCller\nkelvin\n\xE2\x84\xAA"
+                            "elvin\nStra\xC3\x9F"
+                            "e\n\xC9milie\tWindows-1252\nZo\xC3\xAB\n\xF0\x9F\x98\x80X\n"
+                            "\xEF\xBB\xBF"
+                            "Bom\nistanbul\nAn\n";
+    const RowTable loaded = RowTable::fromFileBytes(file, 4);
+    QCOMPARE(loaded.cellText(6, 0), QString::fromUtf8("\u00C9milie"));
+    QCOMPARE(loaded.cellText(9, 0), QString(QChar(0xFEFF)) + QStringLiteral("Bom"));
+    RowTable edited(4);
+    for (int r = 0; r < loaded.rowCount(); ++r)
+        edited.appendRow(loaded.rowTexts(r));
+    const int rows = loaded.rowCount();
+    for (int from = 0; from < rows; ++from) {
+        int expected = -1;
+        for (int i = 0; i < rows && expected < 0; ++i) {
+            const int r = (from + i) % rows;
+            if (loaded.cellText(r, 0).startsWith(prefix, Qt::CaseInsensitive))
+                expected = r;
+        }
+        const QByteArray where = "from row " + QByteArray::number(from);
+        QVERIFY2(loaded.findPrefix(0, prefix, from) == expected, where.constData());
+        QVERIFY2(edited.findPrefix(0, prefix, from) == expected, where.constData());
+    }
+    // Another column is searched as well; an empty table finds nothing.
+    QCOMPARE(loaded.findPrefix(1, QStringLiteral("anna"), 0), 1);
+    QCOMPARE(RowTable(4).findPrefix(0, prefix, 0), -1);
 }
 
 QTEST_GUILESS_MAIN(tst_RowTable)

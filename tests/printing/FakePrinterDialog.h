@@ -4,6 +4,8 @@
 
 #include "RecordingSurface.h"
 
+#include <QStringList>
+
 #include <functional>
 
 // A print dialog that answers as scripted and hands out recording surfaces.
@@ -14,9 +16,10 @@ public:
     FakePrinterDialog() { tavix::seams::setPrinterDialog(this); }
     ~FakePrinterDialog() override { tavix::seams::setPrinterDialog(nullptr); }
 
-    std::unique_ptr<tavix::PrintSurface> open() override
+    std::unique_ptr<tavix::PrintSurface> open(const QString &documentName) override
     {
         ++opened;
+        documentNames.append(documentName);
         if (whileOpen)
             whileOpen();
         if (!accept)
@@ -26,6 +29,7 @@ public:
 
     bool accept = true;
     int opened = 0;
+    QStringList documentNames;       // of every job asked for, in order
     std::function<void()> whileOpen; // runs while the dialog would be up
     PrintRecord record;
 };

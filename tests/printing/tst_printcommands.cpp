@@ -61,14 +61,16 @@ void tst_PrintCommands::cleanup()
 void tst_PrintCommands::cancelLeavesNoTrace_data()
 {
     QTest::addColumn<int>("command");
-    QTest::newRow("catalogue") << 0;
-    QTest::newRow("records") << 1;
-    QTest::newRow("help") << 2;
+    QTest::addColumn<QString>("documentName"); // the job's, as a printer queue shows it
+    QTest::newRow("catalogue") << 0 << "Tavix Topics";
+    QTest::newRow("records") << 1 << "Doctors";
+    QTest::newRow("help") << 2 << "Tavix Help";
 }
 
 void tst_PrintCommands::cancelLeavesNoTrace()
 {
     QFETCH(int, command);
+    QFETCH(QString, documentName);
     TestDataFolder folder;
     FakeSeams seams;
     FakePrinterDialog dialog;
@@ -93,6 +95,7 @@ void tst_PrintCommands::cancelLeavesNoTrace()
     }
 
     QCOMPARE(dialog.opened, 1);
+    QCOMPARE(dialog.documentNames, QStringList{documentName});
     QVERIFY2(dialog.record.draws.isEmpty() && dialog.record.blocks.isEmpty(),
              "nothing is drawn after a cancel");
     QCOMPARE(helpAsked, 0);

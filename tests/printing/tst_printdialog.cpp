@@ -1,4 +1,5 @@
 #include "core/RowTable.h"
+#include "printing/PrinterDialog.h"
 #include "printing/Printing.h"
 
 #include "FakeSeams.h"
@@ -11,6 +12,7 @@
 #include <QPrintDialog>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
@@ -31,6 +33,9 @@ private slots:
     void cancelPrintsNothing();
     void printToPdfFile();
     void helpToPdfFile();
+    void proposesTheDocumentsPdf_data();
+    void proposesTheDocumentsPdf();
+    void proposalWithoutDocumentsFolder();
 
 private:
     // Once the print dialog is up, points it at a PDF file and lets answer
@@ -38,6 +43,33 @@ private:
     std::shared_ptr<bool> whenDialogOpens(const QString &pdfPath,
                                           std::function<void(QPrintDialog *)> answer);
 };
+
+namespace {
+
+// Points the user's documents folder at the folder, as the desktop's
+// user-dirs.dirs in the preferences folder does.
+void setDocumentsFolder(const TestDataFolder &folder, const QString &documents)
+{
+    QFile dirs(folder.configPath() + "/user-dirs.dirs");
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(documents) + "\"\n");
+}
+
+// The Title entry of a PDF's document information, as pdfinfo reads it.
+QString pdfTitle(const QString &path)
+{
+    QProcess process;
+    process.start("pdfinfo", {path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return "(pdfinfo failed)";
+    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith("Title:"))
+            return line.mid(6).trimmed();
+    }
+    return "(no title)";
+}
+
+} // namespace
 
 std::shared_ptr<bool> tst_PrintDialog::whenDialogOpens(const QString &pdfPath,
                                                        std::function<void(QPrintDialog *)> answer)
@@ -179,6 +211,76 @@ void tst_PrintDialog::helpToPdfFile()
     QVERIFY2(qAbs(pdf.words[4].xMin - 40) <= 1 && pdf.words[4].yMin < footerBaseline &&
                  footerBaseline < pdf.words[4].yMax,
              "footer at (40, H)");
+}
+
+void tst_PrintDialog::proposesTheDocumentsPdf_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("catalogue") << 0 << "Tavix Topics";
+    QTest::newRow("a Topic's rows") << 1 << "Doctors";
+    // Qt would take what follows a full stop for an extension and drop it.
+    QTest::newRow("a Topic with a full stop") << 1 << "St. Mary's";
+    QTest::newRow("help") << 2 << "Tavix Help";
+}
+
+// The user accepts the dialog as it comes, with "Print to File (PDF)" chosen:
+// the file is the one proposed, named after the document, in the documents
+// folder, and the PDF's title is the document's name.
+void tst_PrintDialog::proposesTheDocumentsPdf()
+{
+    QFETCH(int, command);
+    QFETCH(QString, name);
+    TestDataFolder folder;
+    FakeSeams seams;
+    tavix::seams::setPrinterDialog(nullptr); // this test drives the real dialog
+    const QString documents = folder.configPath() + "/My Documents";
+    QVERIFY(QDir().mkpath(documents));
+    setDocumentsFolder(folder, documents);
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), documents);
+
+    QString proposed = "(no file name field)";
+    auto *timer = new QTimer(this);
+    timer->setInterval(20);
+    connect(timer, &QTimer::timeout, this, [&proposed, timer] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (auto *fileName = dialog->findChild<QLineEdit *>("filename"))
+            proposed = fileName->text();
+        // Where the system has printers of its own, the user picks the file.
+        if (auto *printers = dialog->findChild<QComboBox *>("printers"))
+            printers->setCurrentIndex(printers->count() - 1);
+        dialog->accept();
+    });
+    timer->start();
+
+    QTextDocument help("Tavix keeps tables.");
+    RowTable rows(5);
+    rows.appendRow(QStringList{"Doctors", "Name", "Phone", "", ""});
+    if (command == 0)
+        PrintTopicInformation(rows);
+    else if (command == 1)
+        PrintSpecificTopicInformation(RowTable(4), name, {"A", "B", "C", "D"}, "C");
+    else
+        PrintHelpText([&] { return &help; });
+
+    const QString expected = documents + '/' + name + ".pdf";
+    QCOMPARE(proposed, expected);
+    QCOMPARE(seams.messages, QStringList());
+    QVERIFY2(QFile::exists(expected), "the PDF was not written where it was proposed");
+    QCOMPARE(pdfTitle(expected), name);
+}
+
+void tst_PrintDialog::proposalWithoutDocumentsFolder()
+{
+    TestDataFolder folder;
+    setDocumentsFolder(folder, folder.configPath() + "/missing");
+    QCOMPARE(proposedPdfPath("Tavix Topics"), QDir::homePath() + "/Tavix Topics.pdf");
+    QVERIFY(QDir().mkpath(folder.configPath() + "/missing"));
+    QCOMPARE(proposedPdfPath("Doctors"), folder.configPath() + "/missing/Doctors.pdf");
 }
 
 QTEST_MAIN(tst_PrintDialog)

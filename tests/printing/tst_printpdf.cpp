@@ -91,9 +91,10 @@ public:
     explicit PdfPrinterDialog(const QString &path) : m_path(path) { seams::setPrinterDialog(this); }
     ~PdfPrinterDialog() override { seams::setPrinterDialog(nullptr); }
 
-    std::unique_ptr<PrintSurface> open() override
+    std::unique_ptr<PrintSurface> open(const QString &documentName) override
     {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setDocName(documentName);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(m_path);
         return std::make_unique<PrinterSurface>(std::move(printer));

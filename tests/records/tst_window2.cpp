@@ -113,6 +113,8 @@ private slots:
     void deleteRow_data();
     void deleteRow();
     void deleteKeepsScrollPosition();
+    void addedRowIsScrolledIntoView_data();
+    void addedRowIsScrolledIntoView();
     void textAreaHoldsEightyCharacters();
     void untouchedLongValuesAreSavedWhole_data();
     void untouchedLongValuesAreSavedWhole();
@@ -294,6 +296,46 @@ void tst_Window2::deleteKeepsScrollPosition()
     QTest::mouseClick(w->MyDelete, Qt::LeftButton);
     QCOMPARE(w->LB1->ScrollPosition(), 50);
     QCOMPARE(w->rowModel()->rowCount(), 79);
+}
+
+void tst_Window2::addedRowIsScrolledIntoView_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("scrolledTo"); // the first visible row when the row is added
+    QTest::newRow("short list: no scrolling") << 2 << 0;
+    QTest::newRow("long list, at the top") << 80 << 0;
+    QTest::newRow("long list, in the middle") << 80 << 40;
+    QTest::newRow("long list, at the end already") << 80 << 79;
+}
+
+void tst_Window2::addedRowIsScrolledIntoView()
+{
+    QFETCH(int, rows);
+    QFETCH(int, scrolledTo);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    QByteArray file;
+    for (int i = 0; i < rows; ++i)
+        file += "Row " + QByteArray::number(i) + "\t\t\t\t\n";
+    f.folder.write("Doctors.txt", file);
+    Window2 *w = useTopic(f, 0);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->LB1->setScrollPosition(scrolledTo);
+    const int before = w->LB1->ScrollPosition();
+
+    w->TextField1->setFocus();
+    QTest::keyClicks(w->TextField1, "Newest");
+    QTest::mouseClick(w->AddRow, Qt::LeftButton);
+
+    QCOMPARE(w->rowModel()->rowCount(), rows + 1);
+    const QRect added = w->LB1->visualRect(w->rowModel()->index(rows, 0));
+    QVERIFY2(w->LB1->viewport()->rect().contains(added), "the added row is out of view");
+    if (rows < 3)
+        QCOMPARE(w->LB1->ScrollPosition(), before);
+    // As after every add: no selection, empty fields, the focus in the name field.
+    QCOMPARE(w->LB1->ListIndex(), -1);
+    QCOMPARE(fields(w), (QStringList{"", "", "", ""}));
+    QCOMPARE(w->focusWidget(), static_cast<QWidget *>(w->TextField1));
 }
 
 void tst_Window2::textAreaHoldsEightyCharacters()
@@ -562,11 +604,11 @@ void tst_Window2::linesInAnOlderEncodingKeepTheOthers()
                  ? catalogue
                  : QByteArray("\xC3\x84rzte\tName\tNummer\t\t\t\nG\xC3\xA4rten\tPflanze\t\t\t\t\n"
                               "Medicines\tName\t\t\t\t\n"));
-    QCOMPARE(f.folder.read(QStringLiteral("Ärzte.txt")), asWritten
-                                                 ? records
-                                                 : QByteArray("M\xC3\xBCller\t1\t\t\t\nStra\xC3\x9F"
-                                                              "e\t2\t\t\t\n"
-                                                              "G\xC3\xA4rtner\t3\t\t\t\n"));
+    QCOMPARE(f.folder.read(QStringLiteral("Ärzte.txt")),
+             asWritten ? records
+                       : QByteArray("M\xC3\xBCller\t1\t\t\t\nStra\xC3\x9F"
+                                    "e\t2\t\t\t\n"
+                                    "G\xC3\xA4rtner\t3\t\t\t\n"));
     // No file of a garbled name beside the real one.
     QCOMPARE(QDir(f.folder.dataPath()).entryList({QStringLiteral("*rzte.txt")}, QDir::Files),
              QStringList{QStringLiteral("Ärzte.txt")});
