@@ -1,6 +1,10 @@
 #pragma once
 
+#include "widgets/BusyCursor.h"
+
 #include <QTableView>
+
+#include <optional>
 
 namespace tavix {
 
@@ -38,6 +42,8 @@ protected:
 
 private:
     RowTableModel *m_model;
+    // Held while a big list sorts.
+    std::optional<BusyCursor> m_sorting;
 };
 
 } // namespace tavix
