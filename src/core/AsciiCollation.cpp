@@ -144,6 +144,24 @@ int AsciiCollation::compare(QByteArrayView a, QByteArrayView b) const
     }
 }
 
+int AsciiCollation::compareStart(QByteArrayView ascii, QStringView other) const
+{
+    const qsizetype n = std::min(ascii.size(), other.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto a = uchar(ascii[i]);
+        const char16_t o = other[i].unicode();
+        if (o >= 0x80 || m_weight[a] == 0 || m_weight[o] == 0 || isDigit(a) || isDigit(uchar(o)))
+            return 0;
+        // A mark after the character may join it into another one.
+        if (i + 1 < other.size() && other[i + 1].unicode() >= 0x80 &&
+            (other[i + 1].isMark() || other[i + 1].isSurrogate()))
+            return 0;
+        if (m_weight[a] != m_weight[o])
+            return m_weight[a] < m_weight[o] ? -1 : 1;
+    }
+    return 0;
+}
+
 AsciiCollation::Prefix AsciiCollation::prefix(QByteArrayView text) const
 {
     const auto *p = reinterpret_cast<const uchar *>(text.data());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QStringView>
 #include <QtGlobal>
 
 #include <array>
@@ -31,6 +32,11 @@ public:
     // Less than, equal to or greater than 0 as a is ordered before, with or
     // after b. Both must be handled().
     int compare(QByteArrayView a, QByteArrayView b) const;
+
+    // Compares handled() text with any text as far as their first
+    // characters tell: -1 or 1 where the ASCII both begin with decides, 0
+    // where only the collator can tell.
+    int compareStart(QByteArrayView ascii, QStringView other) const;
 
     // The start of a key for text whose bytes order as the texts do: one
     // byte per character weight, a number as its weight, its count of digits

@@ -729,15 +729,20 @@ std::vector<int> RowTable::sortedOrder(int column, bool ascending, const QCollat
     size_t decodedFast = size_t(-1);
     size_t decodedSlow = size_t(-1);
     while (i < fast.size() && j < slow.size()) {
-        if (decodedFast != i) {
-            decode(cellAt(fast[i].row), text);
-            decodedFast = i;
-        }
         if (decodedSlow != j) {
             decode(cellAt(slow[j]), slowText);
             decodedSlow = j;
         }
-        if (before(collated(text, slowText), fast[i].row, slow[j]))
+        // Most pairs part within their first ASCII characters.
+        int compared = ascii->compareStart(bytesOf(cellAt(fast[i].row)), slowText);
+        if (compared == 0) {
+            if (decodedFast != i) {
+                decode(cellAt(fast[i].row), text);
+                decodedFast = i;
+            }
+            compared = collated(text, slowText);
+        }
+        if (before(compared, fast[i].row, slow[j]))
             order.push_back(fast[i++].row);
         else
             order.push_back(slow[j++]);

@@ -215,12 +215,15 @@ void tst_AsciiCollation::sortedRowsMatchTheCollatorsOrder()
 {
     QFETCH(bool, ascending);
     QRandomGenerator random(18);
-    const QStringList words{
-        QStringLiteral("Smith"),  QStringLiteral("smith"),    QStringLiteral("\u00C9mile"),
-        QStringLiteral("Emile"),  QStringLiteral("Zo\u00EB"), QStringLiteral("zoe"),
-        QStringLiteral("item 2"), QStringLiteral("Item 10"),  QStringLiteral("item 02"),
-        QStringLiteral("-dash"),  QStringLiteral(""),         QStringLiteral("\u0141ukasz"),
-        QString(300, u'9')};
+    const QStringList words{QStringLiteral("Smith"), QStringLiteral("smith"),
+                            QStringLiteral("\u00C9mile"), QStringLiteral("Emile"),
+                            QStringLiteral("Zo\u00EB"), QStringLiteral("zoe"),
+                            QStringLiteral("item 2"), QStringLiteral("Item 10"),
+                            QStringLiteral("item 02"), QStringLiteral("-dash"), QStringLiteral(""),
+                            QStringLiteral("\u0141ukasz"), QString(300, u'9'),
+                            // Marks that join the character before them into another one.
+                            QStringLiteral("Smi\u0301th"), QStringLiteral("=\u0338"),
+                            QStringLiteral("="), QStringLiteral("Zo\u0308e")};
     QByteArray file;
     for (int r = 0; r < 3000; ++r) {
         const QString name =
