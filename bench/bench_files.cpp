@@ -130,7 +130,10 @@ void BM_Load(benchmark::State &state)
 
 // Saves the rows as loaded or, sorted, in a new order: then no row follows
 // the one before it in the loaded file.
-void saveBenchmark(benchmark::State &state, const QString &config, bool sync, bool sorted = false)
+enum class Reference { Write, WriteAndSync, SafeReplace };
+
+void saveBenchmark(benchmark::State &state, const QString &config, Reference reference,
+                   bool sorted = false)
 {
     if (config.isEmpty()) {
         state.SkipWithError("no tmpfs to write to");
@@ -153,7 +156,14 @@ void saveBenchmark(benchmark::State &state, const QString &config, bool sync, bo
                 state.SkipWithError("the rows were not saved");
             return seconds;
         },
-        [&] { return timed([&] { writeOnce(path, bytes, sync); }); });
+        [&] {
+            return timed([&] {
+                if (reference == Reference::SafeReplace)
+                    replaceSafely(path, bytes);
+                else
+                    writeOnce(path, bytes, reference == Reference::WriteAndSync);
+            });
+        });
     BenchData::useConfig(BenchData::get().diskConfig());
 }
 
@@ -161,18 +171,18 @@ void saveBenchmark(benchmark::State &state, const QString &config, bool sync, bo
 // its final sync with a bare write.
 void BM_SaveNoSync(benchmark::State &state)
 {
-    saveBenchmark(state, BenchData::get().memoryConfig(), false);
+    saveBenchmark(state, BenchData::get().memoryConfig(), Reference::Write);
 }
 
 void BM_SaveSortedNoSync(benchmark::State &state)
 {
-    saveBenchmark(state, BenchData::get().memoryConfig(), false, true);
+    saveBenchmark(state, BenchData::get().memoryConfig(), Reference::Write, true);
 }
 
 // On disk, with the sync on both sides.
 void BM_SaveSync(benchmark::State &state)
 {
-    saveBenchmark(state, BenchData::get().diskConfig(), true);
+    saveBenchmark(state, BenchData::get().diskConfig(), Reference::WriteAndSync);
 }
 
 // A safe replace of the same bytes, by hand or by QSaveFile alone, against one write.
@@ -204,6 +214,13 @@ void safeReplaceBenchmark(benchmark::State &state, bool byQSaveFile)
         [&] { return timed([&] { writeOnce(reference, bytes, false); }); });
 }
 
+// The program's save of a small file against the least a safe replace
+// costs: what is left is the program's own.
+void BM_SaveOverSafeReplace(benchmark::State &state)
+{
+    saveBenchmark(state, BenchData::get().memoryConfig(), Reference::SafeReplace);
+}
+
 void BM_SafeReplaceNoSync(benchmark::State &state)
 {
     safeReplaceBenchmark(state, false);
@@ -229,6 +246,7 @@ BENCHMARK(BM_SaveSortedNoSync)
     ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOverSafeReplace)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SafeReplaceNoSync)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QSaveFileNoSync)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSync)

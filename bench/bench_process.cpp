@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,111 @@ void BM_PeakMemory(benchmark::State &state)
     reportPair(state, above, double(BenchData::get().fileSize(rows)));
 }
 
+// A step of tavix_topic_probe in a fresh process: its "name value" pairs.
+std::map<std::string, double> probe(benchmark::State &state, const char *step,
+                                    const std::string &argument)
+{
+    const ProcessRun run = runUntilFirstLine(
+        TAVIX_TOPIC_PROBE_PROGRAM, {step, argument},
+        {{"QT_QPA_PLATFORM", "offscreen"},
+         {"XDG_CONFIG_HOME", QFile::encodeName(BenchData::get().diskConfig()).toStdString()}});
+    std::map<std::string, double> values;
+    std::istringstream words(run.line);
+    std::string name;
+    double value = 0;
+    while (words >> name >> value)
+        values[name] = value;
+    if (!values.count(step))
+        state.SkipWithError("the probe gave no figure");
+    return values;
+}
+
+std::string recordFile(int rows)
+{
+    return QFile::encodeName(BenchData::get().diskConfig() + QStringLiteral("/Tavix/") +
+                             BenchData::rowsTopic(rows) + QStringLiteral(".txt"))
+        .toStdString();
+}
+
+// Opening as "Use" does, in a process that has never touched that memory,
+// against a process that maps the file and finds every separator.
+void BM_FreshOpen(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    measurePair(
+        state,
+        [&] { return probe(state, "open", BenchData::rowsTopic(rows).toStdString())["open"]; },
+        [&] { return probe(state, "scan", recordFile(rows))["scan"]; });
+}
+
+// The peak memory of that process above one that opens an empty Topic,
+// against the file's size.
+void BM_FreshPeakMemory(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    double above = 0;
+    for (auto _ : state) {
+        const double empty = probe(state, "open", BenchData::emptyTopic().toStdString())["hwm"];
+        const double full = probe(state, "open", BenchData::rowsTopic(rows).toStdString())["hwm"];
+        above = (full - empty) * 1024;
+        state.SetIterationTime(1);
+    }
+    reportPair(state, above, double(BenchData::get().fileSize(rows)));
+}
+
+// How much the peak memory grew in each heading sort run by BM_FreshSort,
+// for BM_FreshSortMemory: one run gives both figures.
+std::vector<double> s_sortGrowth;
+
+// A probe step that times its reference itself ("ref"): one fresh process
+// per iteration, its figures averaged.
+std::map<std::string, double> probeWithReference(benchmark::State &state, const char *step)
+{
+    const std::string topic = BenchData::rowsTopic(int(state.range(0))).toStdString();
+    double ours = 0;
+    double reference = 0;
+    std::map<std::string, double> run;
+    for (auto _ : state) {
+        run = probe(state, step, topic);
+        ours += run[step];
+        reference += run["ref"];
+        state.SetIterationTime(run[step] + run["ref"]);
+    }
+    const auto n = double(state.iterations());
+    reportPair(state, ours / n, reference / n);
+    return run;
+}
+
+// The first heading click of a freshly opened Topic until repainted,
+// against std::sort of the row indexes on keys made beforehand, in the same
+// process.
+void BM_FreshSort(benchmark::State &state)
+{
+    s_sortGrowth.push_back(probeWithReference(state, "sort")["grow"] * 1024);
+}
+
+void BM_FreshSortMemory(benchmark::State &state)
+{
+    double growth = 0;
+    for (auto _ : state) {
+        if (s_sortGrowth.empty()) {
+            state.SkipWithError("run with BM_FreshSort");
+            break;
+        }
+        growth = s_sortGrowth.front();
+        s_sortGrowth.erase(s_sortGrowth.begin());
+        state.SetIterationTime(1);
+    }
+    reportPair(state, growth, double(BenchData::get().fileSize(int(state.range(0)))));
+}
+
+// One row changed, then the close box, which saves; against one write(2)
+// of the same bytes and fdatasync, in the same process.
+void BM_FreshSave(benchmark::State &state)
+{
+    probeWithReference(state, "save");
+}
+
 } // namespace
 
 BENCHMARK(BM_StartUp)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -186,5 +292,22 @@ BENCHMARK(BM_StartUpOverOneLabel)->Iterations(10)->UseManualTime()->Unit(benchma
 BENCHMARK(BM_StartUpMenuWindow)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpOverMenuWindow)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory)->Arg(100000)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_FreshOpen)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreshPeakMemory)->Arg(1000000)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_FreshSort)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreshSortMemory)->Arg(1000000)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_FreshSave)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace tavix::bench

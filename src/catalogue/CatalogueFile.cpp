@@ -7,10 +7,7 @@ namespace tavix {
 
 Loaded<RowTable> loadCatalogue()
 {
-    FileRead read = readWholeFile(dataFilePath(QLatin1StringView(CatalogueFileName)));
-    if (!read.value)
-        return {RowTable(CatalogueColumns), read.result};
-    return {RowTable::fromFileBytes(std::move(*read.value), CatalogueColumns), {}};
+    return RowTable::fromFile(dataFilePath(QLatin1StringView(CatalogueFileName)), CatalogueColumns);
 }
 
 FileResult saveCatalogue(const RowTable &topics)

@@ -1,9 +1,11 @@
 #include "core/RowTable.h"
 
+#include "core/AsciiCollation.h"
 #include "core/TextFile.h"
 #include "core/Utf8.h"
 
 #include <QCollator>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QLocale>
 #include <QStringDecoder>
@@ -15,6 +17,9 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
 #endif
 
 namespace tavix {
@@ -217,7 +222,7 @@ qsizetype RowTable::split(const Char *data, qsizetype begin, qsizetype end, Kind
             m_nameHints.push_back(cp1252 ? 0
                                          : foldedHint(data + fieldStart, fieldEnd - fieldStart));
         }
-        m_cells.push_back({quint64(fieldStart), utf16, cp1252, fieldEnd - fieldStart});
+        m_cells.push_back(makeSpan(fieldStart, fieldEnd - fieldStart, utf16, cp1252));
         ++column;
     };
     const auto endLine = [&](qsizetype lineEnd) {
@@ -318,6 +323,50 @@ RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
     if (verbatim)
         table.m_verbatimFrom = begin;
     return table;
+}
+
+namespace {
+
+// Whether a field of bytes is longer than limit; only a file longer than it
+// can hold one.
+bool holdsFieldLongerThan(QByteArrayView bytes, qint64 limit)
+{
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    while (end - p > limit) {
+        const char *q = p;
+        while (q < end && *q != '\t' && *q != '\n' && *q != '\r')
+            ++q;
+        if (q - p > limit)
+            return true;
+        p = q + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+Loaded<RowTable> RowTable::fromFile(const QString &path, int columnCount)
+{
+    const auto tooLarge = [&] {
+        return Loaded<RowTable>{
+            RowTable(columnCount),
+            FileResult::failure(
+                QStringLiteral("%1 is too large to open: Tavix opens files of up to 4 GB, with "
+                               "at most 1 GB in one field.")
+                    .arg(path))};
+    };
+    // Looked at before reading, so a file far too large is not read in vain.
+    if (QFileInfo(path).size() > MaxFileBytes)
+        return tooLarge();
+    FileRead read = readWholeFile(path);
+    if (!read.value)
+        return {RowTable(columnCount), read.result};
+    // The file may have grown since it was looked at.
+    const QByteArray &bytes = *read.value;
+    if (bytes.size() > MaxFileBytes || holdsFieldLongerThan(bytes, MaxFieldBytes))
+        return tooLarge();
+    return {fromFileBytes(std::move(*read.value), columnCount), {}};
 }
 
 template <typename Sink> void RowTable::forEachPiece(Sink sink) const
@@ -521,7 +570,7 @@ RowTable::Span RowTable::store(QStringView text)
 {
     if (text.isEmpty())
         return EmptySpan;
-    const Span span{quint64(m_utf16.size()), true, false, text.size()};
+    const Span span = makeSpan(m_utf16.size(), text.size(), true, false);
     m_utf16 += sanitized(text);
     return span;
 }
@@ -578,34 +627,129 @@ void RowTable::clear()
 
 std::vector<int> RowTable::sortByColumn(int column, bool ascending, const QCollator &collator)
 {
+    const std::vector<int> order = sortedOrder(column, ascending, collator);
+    applyOrder(order);
+    return order;
+}
+
+std::vector<int> RowTable::sortedOrder(int column, bool ascending, const QCollator &collator) const
+{
     const int rows = rowCount();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(size_t(rows));
+    const auto cellAt = [&](int row) {
+        return m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)];
+    };
+    const auto bytesOf = [&](Span s) {
+        return QByteArrayView(m_utf8.constData() + s.start, qsizetype(s.length));
+    };
+    // Cells of ASCII text are compared as they lie in the file; only the
+    // others get a collation key. Both orders are the collator's.
+    const std::optional<AsciiCollation> ascii = AsciiCollation::of(collator);
+    struct Fast
+    {
+        AsciiCollation::Prefix prefix;
+        int row;
+    };
+    std::vector<Fast> fast;
+    std::vector<int> slow;
+    if (ascii)
+        fast.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        const Span s = cellAt(r);
+        if (ascii && !s.utf16 && AsciiCollation::handles(bytesOf(s)))
+            fast.push_back({ascii->prefix(bytesOf(s)), r});
+        else
+            slow.push_back(r);
+    }
+    // Equal cells keep their order, whichever way the rows are sorted.
+    const auto before = [ascending](int compared, int rowA, int rowB) {
+        if (!ascending)
+            compared = -compared;
+        return compared < 0 || (compared == 0 && rowA < rowB);
+    };
+    std::sort(fast.begin(), fast.end(), [&](const Fast &a, const Fast &b) {
+        int compared = 0;
+        if (a.prefix.words != b.prefix.words)
+            compared = a.prefix.words < b.prefix.words ? -1 : 1;
+        else if (!a.prefix.complete || !b.prefix.complete)
+            compared = ascii->compare(bytesOf(cellAt(a.row)), bytesOf(cellAt(b.row)));
+        return before(compared, a.row, b.row);
+    });
+
     // One text, decoded into again and again, rather than a string per cell.
-    QString text;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom);
-    for (int r = 0; r < rows; ++r) {
-        const Span s = m_cells[size_t(r) * size_t(m_columnCount) + size_t(column)];
+    const auto decode = [&](Span s, QString &text) {
         text.resize(s.length);
         if (s.utf16) {
             std::copy_n(m_utf16.constData() + s.start, s.length, text.data());
         } else if (s.cp1252) {
             text = textOf(s);
         } else {
-            const QChar *end = decoder.appendToBuffer(
-                text.data(), QByteArrayView(m_utf8.constData() + s.start, s.length));
+            const QChar *end = decoder.appendToBuffer(text.data(), bytesOf(s));
             text.resize(end - text.constData());
         }
-        keys.push_back(collator.sortKey(text));
+    };
+    QString text;
+    {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(slow.size());
+        for (const int row : slow) {
+            decode(cellAt(row), text);
+            keys.push_back(collator.sortKey(text));
+        }
+        std::vector<int> at(slow.size());
+        std::iota(at.begin(), at.end(), 0);
+        std::sort(at.begin(), at.end(), [&](int a, int b) {
+            return before(keys[size_t(a)].compare(keys[size_t(b)]), slow[size_t(a)],
+                          slow[size_t(b)]);
+        });
+        for (int &i : at)
+            i = slow[size_t(i)];
+        slow = std::move(at);
     }
-    std::vector<int> order(static_cast<size_t>(rows));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return ascending ? keys[size_t(a)].compare(keys[size_t(b)]) < 0
-                         : keys[size_t(b)].compare(keys[size_t(a)]) < 0;
-    });
-    applyOrder(order);
+#ifdef __GLIBC__
+    // The keys were many small blocks; their pages go back to the system
+    // before the rows' bytes are copied into their new order.
+    ::malloc_trim(0);
+#endif
+
+    // The two runs merged, each step a comparison by the collator itself.
+    // Its compare() puts an empty text first even before one whose key is
+    // the same; the keys decide there.
+    const auto collated = [&](const QString &a, const QString &b) {
+        if (a.isEmpty() || b.isEmpty())
+            return collator.sortKey(a).compare(collator.sortKey(b));
+        return collator.compare(a, b);
+    };
+    std::vector<int> order;
+    order.reserve(size_t(rows));
+    QString slowText;
+    size_t i = 0;
+    size_t j = 0;
+    size_t decodedFast = size_t(-1);
+    size_t decodedSlow = size_t(-1);
+    while (i < fast.size() && j < slow.size()) {
+        if (decodedSlow != j) {
+            decode(cellAt(slow[j]), slowText);
+            decodedSlow = j;
+        }
+        // Most pairs part within their first ASCII characters.
+        int compared = ascii->compareStart(bytesOf(cellAt(fast[i].row)), slowText);
+        if (compared == 0) {
+            if (decodedFast != i) {
+                decode(cellAt(fast[i].row), text);
+                decodedFast = i;
+            }
+            compared = collated(text, slowText);
+        }
+        if (before(compared, fast[i].row, slow[j]))
+            order.push_back(fast[i++].row);
+        else
+            order.push_back(slow[j++]);
+    }
+    for (; i < fast.size(); ++i)
+        order.push_back(fast[i].row);
+    order.insert(order.end(), slow.begin() + qsizetype(j), slow.end());
     return order;
 }
 
@@ -667,8 +811,8 @@ void RowTable::applyOrder(const std::vector<int> &order)
                 qsizetype(row[columns - 1].start) + row[columns - 1].length + 2 - first;
             std::memcpy(out, from + first, size_t(size));
             for (size_t c = 0; c < columns; ++c)
-                to[c] = {quint64(out - base) + (row[c].start - quint64(first)), false, false,
-                         row[c].length};
+                to[c] = makeSpan((out - base) + (qsizetype(row[c].start) - first), row[c].length,
+                                 false, false);
             out += size;
             continue;
         }
@@ -678,7 +822,7 @@ void RowTable::applyOrder(const std::vector<int> &order)
             if (row[c].utf16 || row[c].length == 0)
                 continue;
             std::memcpy(out, from + row[c].start, size_t(row[c].length));
-            to[c].start = quint64(out - base);
+            to[c].start = quint32(out - base);
             out += row[c].length;
         }
     }

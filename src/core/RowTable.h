@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileResult.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,13 @@ public:
     // undecoded. An unchanged table writes them back as they were read when
     // they read exactly as the writer writes, whatever their encoding.
     static RowTable fromFileBytes(QByteArray bytes, int columnCount);
+    // A data file's rows, read as fromFileBytes() reads them. A missing file
+    // gives no rows and no failure; one that cannot be read, or that is
+    // larger than a table can hold (more than MaxFileBytes, or a field of
+    // more than MaxFieldBytes), gives no rows and a failure.
+    static Loaded<RowTable> fromFile(const QString &path, int columnCount);
+    static constexpr qint64 MaxFileBytes = 0xFFFF'FFFF;
+    static constexpr qint64 MaxFieldBytes = (1 << 30) - 1;
 
     // Writes one line per row: every cell followed by a TAB, then LF, as UTF-8
     // (with a byte-order mark only when the first cell begins with U+FEFF).
@@ -85,14 +94,21 @@ public:
     static QString sanitized(QStringView text);
 
 private:
+    // Eight bytes a cell: a million rows of four cells take 32 MB beside
+    // their file. So a loaded file holds at most MaxFileBytes, and a field
+    // at most MaxFieldBytes.
     struct Span
     {
-        quint64 start : 62;
-        quint64 utf16 : 1;  // in m_utf16, else in m_utf8
-        quint64 cp1252 : 1; // Windows-1252 bytes in m_utf8, else UTF-8
-        qsizetype length;
+        quint32 start;
+        quint32 length : 30;
+        quint32 utf16 : 1;  // in m_utf16, else in m_utf8
+        quint32 cp1252 : 1; // Windows-1252 bytes in m_utf8, else UTF-8
     };
-    static constexpr Span EmptySpan{0, false, false, 0};
+    static constexpr Span EmptySpan{0, 0, false, false};
+    static Span makeSpan(qsizetype start, qsizetype length, bool utf16, bool cp1252)
+    {
+        return {quint32(start), quint32(length), utf16, cp1252};
+    }
     enum class Kind { Utf8, Utf16, Cp1252 };
 
     // Adds the rows of data[begin, end), which begins a line. UTF-8 bytes are
@@ -105,6 +121,7 @@ private:
                                   bool *verbatim = nullptr, qsizetype *resume = nullptr);
     void reserveRows(qsizetype rows);
     template <typename Sink> void forEachPiece(Sink sink) const;
+    std::vector<int> sortedOrder(int column, bool ascending, const QCollator &collator) const;
     Span store(QStringView text);
     QString textOf(Span span) const;
     bool opensWithByteOrderMark() const;

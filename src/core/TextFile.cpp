@@ -13,6 +13,7 @@
 #include <QStringDecoder>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -36,6 +37,25 @@ QChar *appendWindows1252(QByteArrayView bytes, QChar *out)
         *out++ = QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b));
     }
     return out;
+}
+
+// Memory fresh from the system costs a fault for every page at its first
+// touch; a big file read into pages of 2 MB instead of 4 KB takes a few
+// hundred faults instead of tens of thousands.
+void adviseHugePages(char *data, qint64 size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr quintptr Huge = 2 * 1024 * 1024;
+    if (size < qint64(4 * Huge))
+        return;
+    const quintptr begin = (quintptr(data) + Huge - 1) & ~(Huge - 1);
+    const quintptr end = (quintptr(data) + quintptr(size)) & ~(Huge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
 }
 
 } // namespace
@@ -84,9 +104,23 @@ FileRead readWholeFile(const QString &path)
     if (info.exists() && !info.isFile())
         return {{}, FileResult::failure(QStringLiteral("%1 is not an ordinary file.").arg(path))};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {{}, FileResult::failure(file.errorString())};
-    QByteArray bytes = file.readAll();
+    // Read straight into a buffer of the file's size, then whatever the file
+    // has grown by since.
+    const qint64 size = file.size();
+    QByteArray bytes(size, Qt::Uninitialized);
+    adviseHugePages(bytes.data(), size);
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = file.read(bytes.data() + done, size - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    bytes.truncate(done);
+    if (done == size)
+        bytes += file.readAll();
     if (file.error() != QFileDevice::NoError)
         return {{}, FileResult::failure(file.errorString())};
     return {std::move(bytes), {}};

@@ -65,10 +65,7 @@ Loaded<RowTable> loadRecords(const QString &topic)
     const QString path = recordFilePath(topic);
     if (path.isEmpty())
         return {RowTable(RecordColumns), {}};
-    FileRead read = readWholeFile(path);
-    if (!read.value)
-        return {RowTable(RecordColumns), read.result};
-    return {RowTable::fromFileBytes(std::move(*read.value), RecordColumns), {}};
+    return RowTable::fromFile(path, RecordColumns);
 }
 
 FileResult saveRecords(const QString &topic, const RowTable &rows)

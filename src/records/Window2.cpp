@@ -8,6 +8,7 @@
 #include "printing/Printing.h"
 #include "records/RecordFile.h"
 #include "records/Window2Prefs.h"
+#include "widgets/BusyCursor.h"
 #include "widgets/FileErrors.h"
 #include "widgets/MenuBars.h"
 #include "widgets/Quit.h"
@@ -16,6 +17,7 @@
 #include "widgets/TypingLimit.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -185,6 +187,7 @@ void Window2::showTopic()
 
 void Window2::LoadTavix()
 {
+    const BusyCursor busy(QFileInfo(recordFilePath(MyTopic)).size() >= BusyCursor::ManyBytes);
     Loaded<RowTable> rows = loadRecords(MyTopic);
     m_recordsRead = rows.result;
     if (!rows.result.ok())
@@ -200,6 +203,7 @@ FileResult Window2::saveRows(QString *path)
     if (!isUsableTopicName(MyTopic))
         return {};
     *path = recordFilePath(MyTopic);
+    const BusyCursor busy(m_rows->rowCount() >= BusyCursor::ManyRows);
     return m_recordsRead.thenSave(
         [this] { return saveRecords(MyTopic, m_rows->rows()); },
         QStringLiteral("It could not be read when the Topic was opened, so it was left as it is."));

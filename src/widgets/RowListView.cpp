@@ -41,6 +41,15 @@ RowListView::RowListView(RowTableModel *model, QWidget *parent) : QTableView(par
     // sorting on does not reorder the rows.
     horizontal->setSortIndicator(-1, Qt::AscendingOrder);
     setSortingEnabled(true);
+    // A sort is the one change that announces itself with the sort hint.
+    connect(
+        model, &QAbstractItemModel::layoutAboutToBeChanged, this,
+        [this](const QList<QPersistentModelIndex> &, QAbstractItemModel::LayoutChangeHint hint) {
+            if (hint == QAbstractItemModel::VerticalSortHint &&
+                m_model->rowCount() >= BusyCursor::ManyRows)
+                m_sorting.emplace(true);
+        });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { m_sorting.reset(); });
 
     if (model->supportedDropActions() & Qt::MoveAction) {
         setDragEnabled(true);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "widgets/BusyCursor.h"
+
 #include <QElapsedTimer>
 #include <QTableView>
+
+#include <optional>
 
 namespace tavix {
 
@@ -58,6 +62,8 @@ private:
     RowTableModel *m_model;
     QString m_typed;
     QElapsedTimer m_sinceTyped;
+    // Held while a big list sorts.
+    std::optional<BusyCursor> m_sorting;
 };
 
 } // namespace tavix

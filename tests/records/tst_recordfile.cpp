@@ -23,6 +23,7 @@ private slots:
     void renameMovesContent();
     void renameOverExistingFileKeepsRows();
     void deleteRemovesOnlyThatFile();
+    void fileBeyondFourGigabytesIsRefused();
 };
 
 void tst_RecordFile::roundTripAndShape()
@@ -191,3 +192,20 @@ void tst_RecordFile::deleteRemovesOnlyThatFile()
 
 QTEST_GUILESS_MAIN(tst_RecordFile)
 #include "tst_recordfile.moc"
+
+// A table holds files of up to 4 GB; a larger one is refused as unreadable
+// (so it is never written over), without reading it first.
+void tst_RecordFile::fileBeyondFourGigabytesIsRefused()
+{
+    TestDataFolder folder;
+    folder.write(QStringLiteral("Huge.txt"), "Row\t\t\t\t\n");
+    QFile file(folder.filePath(QStringLiteral("Huge.txt")));
+    // Sparse: no disk space is taken.
+    QVERIFY(file.resize(RowTable::MaxFileBytes + 1));
+    const Loaded<RowTable> loaded = loadRecords(QStringLiteral("Huge"));
+    QVERIFY(!loaded.result.ok());
+    QVERIFY2(loaded.result.error().contains(QStringLiteral("too large")),
+             qPrintable(loaded.result.error()));
+    QCOMPARE(loaded.value.rowCount(), 0);
+    QCOMPARE(QFileInfo(file).size(), RowTable::MaxFileBytes + 1);
+}

@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLabel>
 
 using namespace tavix;
@@ -128,6 +129,10 @@ private slots:
     void unreadableRecordFileIsNotOverwritten();
     void linesInAnOlderEncodingKeepTheOthers_data();
     void linesInAnOlderEncodingKeepTheOthers();
+    void fileChangedByAnotherProgramWhileShown_data();
+    void fileChangedByAnotherProgramWhileShown();
+    void busyCursorWhileABigTopicLoadsSortsAndSaves_data();
+    void busyCursorWhileABigTopicLoadsSortsAndSaves();
 };
 
 void tst_Window2::layoutAndCaptions()
@@ -621,3 +626,111 @@ void tst_Window2::linesInAnOlderEncodingKeepTheOthers()
 
 QTEST_MAIN(tst_Window2)
 #include "tst_window2.moc"
+
+void tst_Window2::fileChangedByAnotherProgramWhileShown_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("emptied in place") << 0;
+    QTest::newRow("cut in half in place") << 1;
+    QTest::newRow("replaced by a shorter file") << 2;
+}
+
+// Another program cuts the record file short, or replaces it, while the
+// Topic is shown: the window keeps showing, sorting and saving the rows it
+// loaded, and the save puts them all back.
+void tst_Window2::fileChangedByAnotherProgramWhileShown()
+{
+    QFETCH(int, change);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    QByteArray rows;
+    for (int i = 0; i < 300; ++i)
+        rows += "Row " + QByteArray::number(299 - i) + "\t" + QByteArray(40, 'x') + "\t\t\t\n";
+    f.folder.write("Doctors.txt", rows);
+    Window2 *w = useTopic(f, 0);
+    QCOMPARE(w->rowModel()->rowCount(), 300);
+    const QString path = f.folder.filePath("Doctors.txt");
+    if (change == 2) {
+        f.folder.write("Doctors.txt", "Other\t\t\t\t\n");
+    } else {
+        QFile file(path);
+        QVERIFY(file.resize(change == 0 ? 0 : rows.size() / 2));
+    }
+    w->LB1->setScrollPosition(250);
+    w->LB1->viewport()->repaint();
+    QHeaderView *header = w->LB1->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+    w->LB1->viewport()->repaint();
+    QCOMPARE(w->rowModel()->cellText(0, 0), QStringLiteral("Row 0"));
+    QCOMPARE(w->rowModel()->cellText(299, 0), QStringLiteral("Row 299"));
+    QTest::mouseClick(w->ShowTopics, Qt::LeftButton);
+    QByteArray sorted;
+    for (int i = 0; i < 300; ++i)
+        sorted += "Row " + QByteArray::number(i) + "\t" + QByteArray(40, 'x') + "\t\t\t\n";
+    QCOMPARE(f.folder.read("Doctors.txt"), sorted);
+    QVERIFY(f.fakes.messages.isEmpty());
+}
+
+void tst_Window2::busyCursorWhileABigTopicLoadsSortsAndSaves_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("big Topic") << 30000 << true;
+    QTest::newRow("small Topic") << 100 << false;
+}
+
+// Opening and sorting a big Topic show the wait cursor while they run;
+// afterwards, and for a small Topic throughout, the cursor is the user's.
+void tst_Window2::busyCursorWhileABigTopicLoadsSortsAndSaves()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, busy);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    QByteArray file;
+    for (int i = 0; i < rows; ++i)
+        file += "Name " + QByteArray::number(rows - i) + "\t" + QByteArray(40, 'p') + "\t\t\t\n";
+    f.folder.write("Doctors.txt", file);
+    const auto waiting = [] {
+        return QGuiApplication::overrideCursor() &&
+               QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    };
+    Window1 *w1 = f.start();
+    // The list's model exists before the Topic is loaded into it.
+    WindowFixture::select(w1->LB1, 0);
+    bool waitedWhileLoading = false;
+    QMetaObject::Connection loading;
+    QObject watcher;
+    const auto watchLoading = [&] {
+        if (Window2 *w = Window2::existing())
+            loading =
+                QObject::connect(w->rowModel(), &QAbstractItemModel::modelReset, &watcher,
+                                 [&] { waitedWhileLoading = waitedWhileLoading || waiting(); });
+    };
+    watchLoading();
+    QTest::mouseClick(w1->UseTopic, Qt::LeftButton);
+    Window2 *w = Window2::existing();
+    if (!loading) {
+        // The first "Use" made the window: load the Topic once more as it does.
+        watchLoading();
+        w->LoadTavix();
+    }
+    QCOMPARE(w->rowModel()->rowCount(), rows);
+    QCOMPARE(waitedWhileLoading, busy);
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    bool waitedWhileSorting = false;
+    QObject::connect(w->rowModel(), &QAbstractItemModel::layoutAboutToBeChanged, &watcher,
+                     [&] { waitedWhileSorting = waiting(); });
+    QHeaderView *header = w->LB1->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+    QCOMPARE(w->rowModel()->cellText(0, 0), QStringLiteral("Name 1"));
+    QCOMPARE(waitedWhileSorting, busy);
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    QTest::mouseClick(w->ShowTopics, Qt::LeftButton);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(f.folder.read("Doctors.txt").startsWith("Name 1\t"));
+}
