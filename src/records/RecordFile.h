@@ -32,12 +32,14 @@ Loaded<RowTable> loadRecords(const QString &topic);
 FileResult saveRecords(const QString &topic, const RowTable &rows);
 
 // Gives a renamed Topic its rows under the new name. The old file is removed
-// only once the new one holds its content. No file: nothing to do.
-// Never writes through a link that leads out of the data folder.
+// only once the new one holds its content, and kept while another Topic of
+// topicNames has the old name too. No file: nothing to do. Never writes
+// through a link that leads out of the data folder.
 FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic,
                             const QStringList *topicNames = nullptr);
 
-// Removes a deleted Topic's record file, if it has one.
+// Removes a deleted Topic's record file, if it has one and no other Topic of
+// topicNames (the names before the deletion) has the same name.
 FileResult deleteRecordFile(const QString &topic, const QStringList *topicNames = nullptr);
 
 } // namespace tavix
