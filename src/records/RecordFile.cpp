@@ -106,6 +106,9 @@ FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic,
     // keeps its rows.
     if (topicNames && topicNames->count(oldTopic) > 1)
         return {};
+    // A link in the folder may lead to the old file: the rows are there.
+    if (QFileInfo(to).canonicalFilePath() == QFileInfo(from).canonicalFilePath())
+        return {};
     QFile old(from);
     if (!old.remove())
         return FileResult::failure(old.errorString());

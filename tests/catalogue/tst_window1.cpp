@@ -53,6 +53,7 @@ private slots:
     void caseTwinsKeepTheirOwnFiles();
     void renameNeverWritesThroughALinkOutOfTheFolder_data();
     void renameNeverWritesThroughALinkOutOfTheFolder();
+    void renameOntoALinkToItsOwnFileKeepsTheRows();
     void deleteTopic_data();
     void deleteTopic();
     void deleteKeepsScrollPosition();
@@ -360,6 +361,24 @@ void tst_Window1::renameNeverWritesThroughALinkOutOfTheFolder()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("theirs\n"));
     }
+}
+
+// Vet.txt leads to Pets.txt: the rows written there are Pets.txt itself,
+// which must not be removed after.
+void tst_Window1::renameOntoALinkToItsOwnFileKeepsTheRows()
+{
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", "Pets\tKind\t\t\t\t\n");
+    f.folder.write("Pets.txt", "Rex\tdog\t\t\t\n");
+    QVERIFY(QFile::link(QStringLiteral("Pets.txt"), f.folder.filePath("Vet.txt")));
+    Window1 *w = f.start();
+    WindowFixture::select(w->LB1, 0);
+    w->TextField1->setText("Vet");
+    f.fakes.confirmAnswers = {true};
+    QTest::mouseClick(w->MyUpdate, Qt::LeftButton);
+    QVERIFY2(f.fakes.messages.isEmpty(), qPrintable(f.fakes.messages.join(u'\n')));
+    QCOMPARE(WindowFixture::column(w->LB1->rowModel(), 0), QStringList{"Vet"});
+    QCOMPARE(f.folder.read("Vet.txt"), QByteArray("Rex\tdog\t\t\t\n"));
 }
 
 void tst_Window1::deleteTopic_data()
