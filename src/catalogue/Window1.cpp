@@ -179,19 +179,44 @@ void Window1::LoadTavixTopics()
     m_topics->appendRows(topics.value);
 }
 
-void Window1::SaveTavixTopics()
+FileResult Window1::saveTopics()
 {
-    const FileResult saved = m_catalogueRead.thenSave(
+    return m_catalogueRead.thenSave(
         [this] { return saveCatalogue(m_topics->rows()); },
         QStringLiteral("It could not be read when the window opened, so it was left as it is."));
-    if (saved.ok())
-        return;
+}
+
+void Window1::tellUnsaved(const QString &error)
+{
     const QString path = dataFilePath(QLatin1StringView(CatalogueFileName));
     // Topics added since the window opened would end with the program.
     if (seams::isUnattended())
-        rescueUnsaved(QStringLiteral("tavixtopics"), path, saved.error(), m_topics->rows());
+        rescueUnsaved(QStringLiteral("tavixtopics"), path, error, m_topics->rows());
     else
-        reportSaveError(path, saved.error());
+        reportSaveError(path, error);
+}
+
+void Window1::SaveTavixTopics()
+{
+    if (const FileResult saved = saveTopics(); !saved.ok())
+        tellUnsaved(saved.error());
+}
+
+void Window1::saveBeforeLeaving()
+{
+    while (!m_changesGivenUp) {
+        const FileResult saved = saveTopics();
+        if (saved.ok())
+            return;
+        // Trying again cannot help a file that was never read, nor anyone away.
+        if (seams::isUnattended() || !m_catalogueRead.ok()) {
+            tellUnsaved(saved.error());
+            return;
+        }
+        m_changesGivenUp = seams::messageBoxes().choose(
+            saveErrorText(dataFilePath(QLatin1StringView(CatalogueFileName)), saved.error()),
+            QStringLiteral("Try Again"), QStringLiteral("Discard Changes"));
+    }
 }
 
 void Window1::closeEvent(QCloseEvent *event)
@@ -214,7 +239,7 @@ void Window1::closeEvent(QCloseEvent *event)
 
 void Window1::Event_Close()
 {
-    SaveTavixTopics();
+    saveBeforeLeaving();
     savePrefs();
 }
 
@@ -416,7 +441,7 @@ void Window1::UseTopic_Action()
     Module1::CH2 = m_topics->cellText(row, 2);
     Module1::CH3 = m_topics->cellText(row, 3);
     Module1::CH4 = m_topics->cellText(row, 4);
-    SaveTavixTopics();
+    saveBeforeLeaving();
     const bool createdNow = !Window2::existing();
     savePrefs();
     Window2 *topicWindow = Window2::instance();

@@ -58,6 +58,12 @@ private:
     // The names of the Topics in the list, as the record files know them.
     QStringList topicNames() const;
     void Event_Close();
+    FileResult saveTopics();
+    void tellUnsaved(const QString &error);
+    // Saves before the list is given up, by Use or by the window's close.
+    // When that fails, the user chooses between trying again and going on
+    // without the changes; the window stays with them until then.
+    void saveBeforeLeaving();
     void Event_Moved();
     void Event_Resized();
     void clearSelectionAndFields();
@@ -70,6 +76,8 @@ private:
     // How reading the catalogue went: a catalogue that exists but could not
     // be read is never overwritten.
     FileResult m_catalogueRead;
+    // The user chose to go on without the changes the catalogue could not take.
+    bool m_changesGivenUp = false;
 };
 
 } // namespace tavix

@@ -287,6 +287,17 @@ RowTable RowTable::fromTabText(QString text, int columnCount)
 
 RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
 {
+    // A file another program saved as UTF-16 says so with its byte-order
+    // mark; read byte by byte, every letter of it would be garbled, and so
+    // would the file at the next save. Its text is written back as UTF-8.
+    if (const bool littleEndian = bytes.startsWith("\xFF\xFE");
+        littleEndian || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                             QStringDecoder::Flag::Stateless);
+        QString text = utf16.decode(QByteArrayView(bytes).sliced(2));
+        bytes = QByteArray();
+        return fromTabText(std::move(text), columnCount);
+    }
     // Like decodeText(), exactly one leading byte-order mark is skipped: a
     // second one is the first character of the first cell.
     const qsizetype begin = QByteArrayView(bytes).startsWith(Utf8Bom) ? 3 : 0;

@@ -32,7 +32,8 @@ public:
     // The same for a data file's bytes, decoded as decodeText() does (each line
     // UTF-8, else Windows-1252, a byte-order mark skipped); the bytes are kept
     // undecoded. An unchanged table writes them back as they were read when
-    // they read exactly as the writer writes, whatever their encoding.
+    // they read exactly as the writer writes, whatever their encoding. A file
+    // that opens with a UTF-16 byte-order mark is read as UTF-16 instead.
     static RowTable fromFileBytes(QByteArray bytes, int columnCount);
     // A data file's rows, read as fromFileBytes() reads them. A missing file
     // gives no rows and no failure; one that cannot be read, or that is

@@ -99,6 +99,13 @@ FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic,
     if (FileResult written = writeFileAtomically(to, read.value.value_or(QByteArray()));
         !written.ok())
         return written;
+    // A hand-merged catalogue may name the same Topic twice: the one left
+    // keeps its rows.
+    if (topicNames && topicNames->count(oldTopic) > 1)
+        return {};
+    // A link in the folder may lead to the old file: the rows are there.
+    if (QFileInfo(to).canonicalFilePath() == QFileInfo(from).canonicalFilePath())
+        return {};
     QFile old(from);
     if (!old.remove())
         return FileResult::failure(old.errorString());
@@ -109,6 +116,10 @@ FileResult deleteRecordFile(const QString &topic, const QStringList *topicNames)
 {
     const QString path = recordFilePath(topic, topicNames);
     if (path.isEmpty() || !QFileInfo::exists(path))
+        return {};
+    // Another Topic of the same name, as a hand-merged catalogue may hold,
+    // still shows these rows.
+    if (topicNames && topicNames->count(topic) > 1)
         return {};
     return moveToTrashOrDelete(path);
 }

@@ -32,13 +32,15 @@ Loaded<RowTable> loadRecords(const QString &topic);
 FileResult saveRecords(const QString &topic, const RowTable &rows);
 
 // Gives a renamed Topic its rows under the new name. The old file is removed
-// only once the new one holds its content. No file: nothing to do.
-// Never writes through a link that leads out of the data folder.
+// only once the new one holds its content, and kept while another Topic of
+// topicNames has the old name too. No file: nothing to do. Never writes
+// through a link that leads out of the data folder.
 FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic,
                             const QStringList *topicNames = nullptr);
 
-// Moves a deleted Topic's record file, if it has one, to the trash, or
-// deletes it where there is none.
+// Moves a deleted Topic's record file, if it has one and no other Topic of
+// topicNames (the names before the deletion) has the same name, to the trash,
+// or deletes it where there is none.
 FileResult deleteRecordFile(const QString &topic, const QStringList *topicNames = nullptr);
 
 } // namespace tavix

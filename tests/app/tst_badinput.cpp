@@ -430,20 +430,22 @@ void tst_BadInput::runWindows(const QString &badFile, Kind kind)
     QVERIFY(!Window2::existing());
 
     const Expected expected = expectedMessages(badFile, kind);
-    const QString all = f.fakes.messages.join(u"\n");
-    QVERIFY2(f.fakes.messages.size() ==
+    // A save that fails on the way out is told as a question whether to try again.
+    const QStringList told = f.fakes.messages + f.fakes.choices;
+    const QString all = told.join(u"\n");
+    QVERIFY2(told.size() ==
                  expected.unreadable.size() + expected.unsaved.size() + expected.unmade.size(),
              qPrintable(QStringLiteral("messages shown:\n") + all));
     for (const QString &name : expected.unreadable) {
-        QVERIFY2(countMessages(f.fakes.messages, QStringLiteral("could not be read"), name) == 1,
+        QVERIFY2(countMessages(told, QStringLiteral("could not be read"), name) == 1,
                  qPrintable(name + " was not reported as unread:\n" + all));
     }
     for (const QString &name : expected.unsaved) {
-        QVERIFY2(countMessages(f.fakes.messages, QStringLiteral("could not be saved"), name) == 1,
+        QVERIFY2(countMessages(told, QStringLiteral("could not be saved"), name) == 1,
                  qPrintable(name + " was not reported as unsaved:\n" + all));
     }
     for (const QString &name : expected.unmade) {
-        QVERIFY2(countMessages(f.fakes.messages, QStringLiteral("could not be made"), name) == 1,
+        QVERIFY2(countMessages(told, QStringLiteral("could not be made"), name) == 1,
                  qPrintable(name + " was not reported as not made:\n" + all));
     }
     prepared.checkFiles("Quit");

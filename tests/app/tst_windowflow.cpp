@@ -34,6 +34,13 @@ int prefsWrites(const TestDataFolder &folder)
 enum class Action { Use, QuitButton, QuitMenuWithHiddenTopic, CloseBox };
 enum class Leave { TopicsButton, CloseBox, QuitMenu };
 enum class Answer { TryAgainAfterFreeing, TryAgainThenDiscard, Discard };
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Leave)
+Q_DECLARE_METATYPE(Answer)
+
+namespace {
 
 // The files named by the failed saves reported, in order; any other message whole.
 QStringList unsavedFiles(const QStringList &messages)
@@ -47,11 +54,47 @@ QStringList unsavedFiles(const QStringList &messages)
     }
     return files;
 }
-} // namespace
 
-Q_DECLARE_METATYPE(Action)
-Q_DECLARE_METATYPE(Leave)
-Q_DECLARE_METATYPE(Answer)
+// Answers the boxes of a failed save as answer says. While each is up, what
+// the window still holds (holding(), empty once it is left) goes to *held,
+// and for Try Again the blocker in the file's place is taken away.
+void answerFailedSave(FakeSeams &fakes, Answer answer, const QString &blocker, QStringList *held,
+                      std::function<QString()> holding)
+{
+    fakes.whileChoosing = [=] {
+        const QString text = holding();
+        held->append(text.isEmpty() ? QStringLiteral("window left") : text);
+        if (answer == Answer::TryAgainAfterFreeing)
+            QDir(blocker).removeRecursively();
+    };
+    if (answer == Answer::TryAgainAfterFreeing)
+        fakes.choiceAnswers = {false};
+    else if (answer == Answer::TryAgainThenDiscard)
+        fakes.choiceAnswers = {false, true};
+    else
+        fakes.choiceAnswers = {true};
+}
+
+// Every box asked told that the file at blocker could not be saved, and why,
+// and offered "Try Again" and "Discard Changes"; nothing else was shown.
+void verifyAskedAboutFailedSave(const FakeSeams &fakes, const QString &blocker, int asked)
+{
+    const QString reported = QStringLiteral("Sorry, the file \"%1\" could not be saved!  ")
+                                 .arg(QDir::toNativeSeparators(blocker));
+    for (const QString &text : std::as_const(fakes.choices))
+        QVERIFY2(text.startsWith(reported) && text.size() > reported.size(), qPrintable(text));
+    QCOMPARE(fakes.choiceButtons,
+             QList<QStringList>(asked, QStringList{"Try Again", "Discard Changes"}));
+    QVERIFY2(fakes.messages.isEmpty(), qPrintable(fakes.messages.join(u'\n')));
+}
+
+template <typename Way> void addFailedSaveAnswers(const char *name, Way way)
+{
+    QTest::addRow("%s, space freed, Try Again", name) << way << Answer::TryAgainAfterFreeing;
+    QTest::addRow("%s, Try Again, Discard Changes", name) << way << Answer::TryAgainThenDiscard;
+    QTest::addRow("%s, Discard Changes", name) << way << Answer::Discard;
+}
+} // namespace
 
 class tst_WindowFlow : public QObject
 {
@@ -66,6 +109,8 @@ private slots:
     void failedSaveKeepsTheRowsUntilTheUserGivesThemUp_data();
     void failedSaveKeepsTheRowsUntilTheUserGivesThemUp();
     void failedSaveAsksInTheRealBox();
+    void failedCatalogueSaveKeepsTheTopicsUntilTheUserGivesThemUp_data();
+    void failedCatalogueSaveKeepsTheTopicsUntilTheUserGivesThemUp();
     void unattendedFailedSaveWritesARescueFile_data();
     void unattendedFailedSaveWritesARescueFile();
     void eachFailedFileIsToldOncePerAction_data();
@@ -191,15 +236,9 @@ void tst_WindowFlow::failedSaveKeepsTheRowsUntilTheUserGivesThemUp_data()
 {
     QTest::addColumn<Leave>("leave");
     QTest::addColumn<Answer>("answer");
-    const std::pair<const char *, Leave> leaves[] = {{"Topics", Leave::TopicsButton},
-                                                     {"close box", Leave::CloseBox},
-                                                     {"Quit menu item", Leave::QuitMenu}};
-    for (const auto &[name, leave] : leaves) {
-        QTest::addRow("%s, space freed, Try Again", name) << leave << Answer::TryAgainAfterFreeing;
-        QTest::addRow("%s, Try Again, Discard Changes", name)
-            << leave << Answer::TryAgainThenDiscard;
-        QTest::addRow("%s, Discard Changes", name) << leave << Answer::Discard;
-    }
+    addFailedSaveAnswers("Topics", Leave::TopicsButton);
+    addFailedSaveAnswers("close box", Leave::CloseBox);
+    addFailedSaveAnswers("Quit menu item", Leave::QuitMenu);
 }
 
 // A save that fails asks before the typed rows are given up: while the box is
@@ -220,20 +259,12 @@ void tst_WindowFlow::failedSaveKeepsTheRowsUntilTheUserGivesThemUp()
     QVERIFY(QFile::remove(blocker) && QDir().mkpath(blocker));
 
     QStringList heldWhileAsked;
-    f.fakes.whileChoosing = [&] {
+    answerFailedSave(f.fakes, answer, blocker, &heldWhileAsked, [] {
         const QPointer<Window2> still = Window2::existing();
-        heldWhileAsked.append(still && still->isVisible() && !Window1::existing()
-                                  ? WindowFixture::column(still->rowModel(), 0).join(u',')
-                                  : QStringLiteral("window left"));
-        if (answer == Answer::TryAgainAfterFreeing)
-            QDir(blocker).removeRecursively();
-    };
-    if (answer == Answer::TryAgainAfterFreeing)
-        f.fakes.choiceAnswers = {false};
-    else if (answer == Answer::TryAgainThenDiscard)
-        f.fakes.choiceAnswers = {false, true};
-    else
-        f.fakes.choiceAnswers = {true};
+        return still && still->isVisible() && !Window1::existing()
+                   ? WindowFixture::column(still->rowModel(), 0).join(u',')
+                   : QString();
+    });
 
     switch (leave) {
     case Leave::TopicsButton:
@@ -249,13 +280,7 @@ void tst_WindowFlow::failedSaveKeepsTheRowsUntilTheUserGivesThemUp()
 
     const int asked = answer == Answer::TryAgainThenDiscard ? 2 : 1;
     QCOMPARE(heldWhileAsked, QStringList(asked, QStringLiteral("Dr Old,Dr A")));
-    const QString reported = QStringLiteral("Sorry, the file \"%1\" could not be saved!  ")
-                                 .arg(QDir::toNativeSeparators(blocker));
-    for (const QString &text : std::as_const(f.fakes.choices))
-        QVERIFY2(text.startsWith(reported) && text.size() > reported.size(), qPrintable(text));
-    QCOMPARE(f.fakes.choiceButtons,
-             QList<QStringList>(asked, QStringList{"Try Again", "Discard Changes"}));
-    QVERIFY2(f.fakes.messages.isEmpty(), qPrintable(f.fakes.messages.join(u'\n')));
+    verifyAskedAboutFailedSave(f.fakes, blocker, asked);
 
     if (answer == Answer::TryAgainAfterFreeing)
         QCOMPARE(f.folder.read("Doctors.txt"), QByteArray("Dr Old\t\t\t\t\nDr A\t\t\t\t\n"));
@@ -269,6 +294,58 @@ void tst_WindowFlow::failedSaveKeepsTheRowsUntilTheUserGivesThemUp()
         QVERIFY(!Window1::existing());
         QVERIFY(!Window2::existing() || Window2::existing()->isClosed());
     }
+}
+
+void tst_WindowFlow::failedCatalogueSaveKeepsTheTopicsUntilTheUserGivesThemUp_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<Answer>("answer");
+    addFailedSaveAnswers("Use", Action::Use);
+    addFailedSaveAnswers("Quit", Action::QuitButton);
+}
+
+// A Topic added while the catalogue cannot be written is not given up by
+// "Use" or "Quit" unasked: the Topics window stays with it until the save
+// is made or the user discards it, and the window is left only once.
+void tst_WindowFlow::failedCatalogueSaveKeepsTheTopicsUntilTheUserGivesThemUp()
+{
+    QFETCH(Action, action);
+    QFETCH(Answer, answer);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    Window1 *w1 = f.start();
+    w1->TextField1->setText("Vets");
+    QTest::mouseClick(w1->AddTopic, Qt::LeftButton);
+    const QString blocker = f.folder.filePath("tavixtopics.txt");
+    QVERIFY(QFile::remove(blocker) && QDir().mkpath(blocker));
+
+    QStringList heldWhileAsked;
+    answerFailedSave(f.fakes, answer, blocker, &heldWhileAsked, [] {
+        const QPointer<Window1> still = Window1::existing();
+        const QPointer<Window2> topic = Window2::existing();
+        return still && still->isVisible() && !(topic && topic->isVisible())
+                   ? WindowFixture::column(still->LB1->rowModel(), 0).join(u',')
+                   : QString();
+    });
+
+    if (action == Action::Use) {
+        WindowFixture::select(w1->LB1, 2);
+        QTest::mouseClick(w1->UseTopic, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(w1->MyQuit, Qt::LeftButton);
+    }
+
+    const int asked = answer == Answer::TryAgainThenDiscard ? 2 : 1;
+    QCOMPARE(heldWhileAsked, QStringList(asked, QStringLiteral("Doctors,Medicines,Vets")));
+    verifyAskedAboutFailedSave(f.fakes, blocker, asked);
+    if (answer == Answer::TryAgainAfterFreeing)
+        QCOMPARE(f.folder.read("tavixtopics.txt"), Catalogue + "Vets\t\t\t\t\t\n");
+    else
+        QVERIFY(QFileInfo(blocker).isDir());
+    // Once answered, the window is left as asked.
+    QVERIFY(!Window1::existing());
+    if (action == Action::Use)
+        QCOMPARE(Window2::existing() ? Window2::existing()->windowTitle() : QString(), "Vets");
 }
 
 // The real box: the failure told as before, "Try Again" the default and

@@ -64,6 +64,7 @@ private slots:
     void caseTwinsKeepTheirOwnFiles();
     void renameNeverWritesThroughALinkOutOfTheFolder_data();
     void renameNeverWritesThroughALinkOutOfTheFolder();
+    void renameOntoALinkToItsOwnFileKeepsTheRows();
     void deleteTopic_data();
     void deleteTopic();
     void deleteKeepsScrollPosition();
@@ -289,23 +290,32 @@ void tst_Window1::renameMovesRecordFile()
 
 void tst_Window1::caseTwinsKeepTheirOwnFiles_data()
 {
+    QTest::addColumn<QString>("twin");
     QTest::addColumn<bool>("rename");
-    QTest::newRow("Shift+Delete NOTES") << false;
-    QTest::newRow("rename NOTES to Memos") << true;
+    QTest::addColumn<int>("row");
+    QTest::newRow("Shift+Delete NOTES") << "NOTES" << false << 1;
+    QTest::newRow("rename NOTES to Memos") << "NOTES" << true << 1;
+    QTest::newRow("Shift+Delete the second Notes") << "Notes" << false << 1;
+    QTest::newRow("Shift+Delete the first Notes") << "Notes" << false << 0;
+    QTest::newRow("rename the second Notes to Memos") << "Notes" << true << 1;
 }
 
 // A merged catalogue may hold Notes and NOTES: the file of one is never taken
-// for the other's.
+// for the other's. It may also name a Topic twice, both showing one file:
+// deleting or renaming one of them leaves the other its rows.
 void tst_Window1::caseTwinsKeepTheirOwnFiles()
 {
+    QFETCH(QString, twin);
     QFETCH(bool, rename);
+    QFETCH(int, row);
+    const bool sameName = twin == u"Notes";
     WindowFixture f;
-    f.folder.write("tavixtopics.txt", "Notes\t\t\t\t\t\nNOTES\t\t\t\t\t\n");
+    f.folder.write("tavixtopics.txt", "Notes\t\t\t\t\t\n" + twin.toUtf8() + "\t\t\t\t\t\n");
     f.folder.write("Notes.txt", "Milk\t\t\t\t\n");
     Window1 *w = f.start();
     // Opened, NOTES shows none of Notes' rows.
-    QCOMPARE(loadRecords(QStringLiteral("NOTES")).value.rowCount(), 0);
-    WindowFixture::select(w->LB1, 1);
+    QCOMPARE(loadRecords(twin).value.rowCount(), sameName ? 1 : 0);
+    WindowFixture::select(w->LB1, row);
     f.fakes.shift = true;
     f.fakes.confirmAnswers = {true};
     if (rename) {
@@ -317,7 +327,8 @@ void tst_Window1::caseTwinsKeepTheirOwnFiles()
     QCOMPARE(WindowFixture::column(w->LB1->rowModel(), 0),
              rename ? QStringList({"Notes", "Memos"}) : QStringList{"Notes"});
     QCOMPARE(f.folder.read("Notes.txt"), QByteArray("Milk\t\t\t\t\n"));
-    QVERIFY(!f.folder.exists("Memos.txt"));
+    QCOMPARE(f.folder.read("Memos.txt"),
+             rename && sameName ? QByteArray("Milk\t\t\t\t\n") : QByteArray());
     QVERIFY2(f.fakes.messages.isEmpty(), qPrintable(f.fakes.messages.join(u'\n')));
 }
 
@@ -362,6 +373,24 @@ void tst_Window1::renameNeverWritesThroughALinkOutOfTheFolder()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("theirs\n"));
     }
+}
+
+// Vet.txt leads to Pets.txt: the rows written there are Pets.txt itself,
+// which must not be removed after.
+void tst_Window1::renameOntoALinkToItsOwnFileKeepsTheRows()
+{
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", "Pets\tKind\t\t\t\t\n");
+    f.folder.write("Pets.txt", "Rex\tdog\t\t\t\n");
+    QVERIFY(QFile::link(QStringLiteral("Pets.txt"), f.folder.filePath("Vet.txt")));
+    Window1 *w = f.start();
+    WindowFixture::select(w->LB1, 0);
+    w->TextField1->setText("Vet");
+    f.fakes.confirmAnswers = {true};
+    QTest::mouseClick(w->MyUpdate, Qt::LeftButton);
+    QVERIFY2(f.fakes.messages.isEmpty(), qPrintable(f.fakes.messages.join(u'\n')));
+    QCOMPARE(WindowFixture::column(w->LB1->rowModel(), 0), QStringList{"Vet"});
+    QCOMPARE(f.folder.read("Vet.txt"), QByteArray("Rex\tdog\t\t\t\n"));
 }
 
 void tst_Window1::deleteTopic_data()

@@ -577,43 +577,55 @@ void tst_Window2::unreadableRecordFileIsNotOverwritten()
 void tst_Window2::linesInAnOlderEncodingKeepTheOthers_data()
 {
     QTest::addColumn<QByteArray>("lineEnd");
-    QTest::newRow("LF, as written: left byte for byte") << QByteArray("\n");
-    QTest::newRow("CR LF: written again as UTF-8") << QByteArray("\r\n");
+    QTest::addColumn<bool>("utf16");
+    QTest::newRow("LF, as written: left byte for byte") << QByteArray("\n") << false;
+    QTest::newRow("CR LF: written again as UTF-8") << QByteArray("\r\n") << false;
+    QTest::newRow("UTF-16 with its mark: written again as UTF-8") << QByteArray("\r\n") << true;
 }
 
 // A file that another program added a Windows-1252 line to: the UTF-8 lines
 // keep their letters in the lists, in the file and in the record file's name.
+// A file that another program wrote whole as UTF-16 keeps all its letters.
 void tst_Window2::linesInAnOlderEncodingKeepTheOthers()
 {
     QFETCH(QByteArray, lineEnd);
+    QFETCH(bool, utf16);
     const auto file = [&lineEnd](const QList<QByteArray> &lines) {
         return lines.join(lineEnd) + lineEnd;
     };
-    const QByteArray catalogue = file({"\xC3\x84rzte\tName\tNummer\t\t\t",
-                                       "G\xE4rten\tPflanze\t\t\t\t", "Medicines\tName\t\t\t\t"});
-    const QByteArray records = file({"M\xC3\xBCller\t1\t\t\t",
-                                     "Stra\xC3\x9F"
-                                     "e\t2\t\t\t",
-                                     "G\xE4rtner\t3\t\t\t"});
+    // What the program writes again: UTF-8, LF.
+    const QByteArray catalogueAfter(
+        "\xC3\x84rzte\tName\tNummer\t\t\t\nG\xC3\xA4rten\tPflanze\t\t\t\t\n"
+        "Medicines\tName\t\t\t\t\n");
+    const QByteArray recordsAfter("M\xC3\xBCller\t1\t\t\t\nStra\xC3\x9F"
+                                  "e\t2\t\t\t\n"
+                                  "G\xC3\xA4rtner\t3\t\t\t\n");
+    const auto asUtf16 = [](const QByteArray &utf8) {
+        const QString text = QString::fromUtf8(utf8).replace(u'\n', QStringLiteral("\r\n"));
+        return QByteArray("\xFF\xFE") +
+               QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    };
+    const QByteArray catalogue =
+        utf16 ? asUtf16(catalogueAfter)
+              : file({"\xC3\x84rzte\tName\tNummer\t\t\t", "G\xE4rten\tPflanze\t\t\t\t",
+                      "Medicines\tName\t\t\t\t"});
+    const QByteArray records = utf16 ? asUtf16(recordsAfter)
+                                     : file({"M\xC3\xBCller\t1\t\t\t",
+                                             "Stra\xC3\x9F"
+                                             "e\t2\t\t\t",
+                                             "G\xE4rtner\t3\t\t\t"});
     WindowFixture f;
     f.folder.write("tavixtopics.txt", catalogue);
     f.folder.write(QStringLiteral("Ärzte.txt"), records);
     Window2 *w = useTopic(f, 0);
+    QVERIFY2(w, qPrintable(f.fakes.messages.join(u'\n')));
     QCOMPARE(w->windowTitle(), QStringLiteral("Ärzte"));
     QCOMPARE(WindowFixture::column(w->rowModel(), 0), (QStringList{"Müller", "Straße", "Gärtner"}));
     QTest::mouseClick(w->ShowTopics, Qt::LeftButton);
 
     const bool asWritten = lineEnd == "\n";
-    QCOMPARE(f.folder.read("tavixtopics.txt"),
-             asWritten
-                 ? catalogue
-                 : QByteArray("\xC3\x84rzte\tName\tNummer\t\t\t\nG\xC3\xA4rten\tPflanze\t\t\t\t\n"
-                              "Medicines\tName\t\t\t\t\n"));
-    QCOMPARE(f.folder.read(QStringLiteral("Ärzte.txt")),
-             asWritten ? records
-                       : QByteArray("M\xC3\xBCller\t1\t\t\t\nStra\xC3\x9F"
-                                    "e\t2\t\t\t\n"
-                                    "G\xC3\xA4rtner\t3\t\t\t\n"));
+    QCOMPARE(f.folder.read("tavixtopics.txt"), asWritten ? catalogue : catalogueAfter);
+    QCOMPARE(f.folder.read(QStringLiteral("Ärzte.txt")), asWritten ? records : recordsAfter);
     // No file of a garbled name beside the real one.
     QCOMPARE(QDir(f.folder.dataPath()).entryList({QStringLiteral("*rzte.txt")}, QDir::Files),
              QStringList{QStringLiteral("Ärzte.txt")});
