@@ -1,9 +1,11 @@
 #include "widgets/RowListView.h"
 
+#include "core/RowTable.h"
 #include "core/RowTableModel.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 namespace tavix {
 
@@ -80,6 +82,22 @@ int RowListView::ScrollPosition() const
 void RowListView::setScrollPosition(int row)
 {
     verticalScrollBar()->setValue(row);
+}
+
+void RowListView::replaceRowsKeepingView(RowTable rows)
+{
+    const int selected = ListIndex();
+    const QString selectedName = selected >= 0 ? m_model->cellText(selected, 0) : QString();
+    const int top = ScrollPosition();
+    const bool topShown = top < m_model->rowCount();
+    const QString topName = topShown ? m_model->cellText(top, 0) : QString();
+    {
+        const QSignalBlocker quiet(this);
+        m_model->setRows(std::move(rows));
+        setListIndex(selected >= 0 ? m_model->rows().findRow(0, selectedName) : -1);
+    }
+    const int topNow = topShown ? m_model->rows().findRow(0, topName) : -1;
+    setScrollPosition(topNow >= 0 ? topNow : top);
 }
 
 QItemSelectionModel::SelectionFlags RowListView::selectionCommand(const QModelIndex &index,

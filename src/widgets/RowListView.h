@@ -4,6 +4,7 @@
 
 namespace tavix {
 
+class RowTable;
 class RowTableModel;
 
 // A list of rows under "Sort" headings: one row selectable at a time, a
@@ -24,6 +25,10 @@ public:
     // The first visible row.
     int ScrollPosition() const;
     void setScrollPosition(int row);
+    // Shows rows read anew in place of the ones shown, keeping the selected
+    // row and the first visible one where a row of the same name is still
+    // there. The selection changes quietly: what the entry fields hold stays.
+    void replaceRowsKeepingView(RowTable rows);
 
 signals:
     void selectionChangedTo(int row);
