@@ -75,6 +75,11 @@ FileResult saveRecords(const QString &topic, const RowTable &rows)
     const QString path = recordFilePath(topic);
     if (path.isEmpty())
         return {};
+    return saveRecordsAt(path, rows);
+}
+
+FileResult saveRecordsAt(const QString &path, const RowTable &rows)
+{
     return writeFileAtomically(path, [&rows](QIODevice &file) { return rows.writeTabText(file); });
 }
 

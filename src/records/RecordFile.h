@@ -33,6 +33,10 @@ Loaded<RowTable> loadRecords(const QString &topic, FileStamp *stamp = nullptr);
 // Replaces the Topic's record file whole. Nothing is written for an unusable
 // name.
 FileResult saveRecords(const QString &topic, const RowTable &rows);
+// The same into the record file at path, found by recordFilePath() before:
+// a save that has just moved another program's version aside must not look
+// for the file anew.
+FileResult saveRecordsAt(const QString &path, const RowTable &rows);
 
 // Gives a renamed Topic its rows under the new name. The old file is removed
 // only once the new one holds its content. No file: nothing to do.

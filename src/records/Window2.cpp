@@ -235,7 +235,7 @@ FileResult Window2::saveRows(QString *path)
         [&] {
             const MindfulSave mindful =
                 saveMindingOthers(*path, m_recordsStamp, holdsOwnChanges(), &catalogueTopicNames,
-                                  [this] { return saveRecords(MyTopic, m_rows->rows()); });
+                                  [&] { return saveRecordsAt(*path, m_rows->rows()); });
             keptAs = mindful.keptAs;
             if (mindful.result.ok())
                 m_savedRevision = m_rows->revision();
