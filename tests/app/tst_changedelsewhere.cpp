@@ -183,6 +183,7 @@ private slots:
     void saveNeverLosesAVersion();
     void unattendedTellsOnTheErrorOutput();
     void keptNameIsNeverATopics();
+    void savedIntoTheFileItWasComparedWith();
     void shownFileFollowsTheDisk_data();
     void shownFileFollowsTheDisk();
     void ownChangesHoldTheShownRows();
@@ -330,6 +331,21 @@ void tst_ChangedElsewhere::keptNameIsNeverATopics()
     QCOMPARE(keptVersions(f.folder), (QStringList{second + ".txt", third}));
     QCOMPARE(f.folder.read(third), otherVersion(Writer::PlainWrite, Records));
     QCOMPARE(f.folder.read(second + ".txt"), QByteArray("in the way\n"));
+}
+
+// Once the other version is moved aside, Tavix's rows go to the same file
+// name, not to another file that differs from it only in letter case.
+void tst_ChangedElsewhere::savedIntoTheFileItWasComparedWith()
+{
+    WindowFixture f;
+    f.folder.write("DOCTORS.txt", "a stray file\n");
+    Window2 *w2 = openDoctors(f);
+    QVERIFY(actAsAnotherWriter(Writer::PlainWrite, f.folder.filePath("Doctors.txt"), Records));
+    typeRecord(w2, QStringLiteral("Dr Ours"));
+    QTest::mouseClick(w2->ShowTopics, Qt::LeftButton);
+    QCOMPARE(f.folder.read("Doctors.txt"), Records + "Dr Ours\t555-0000\t\t\t\n");
+    QCOMPARE(f.folder.read("DOCTORS.txt"), QByteArray("a stray file\n"));
+    QCOMPARE(keptVersions(f.folder).size(), 1);
 }
 
 void tst_ChangedElsewhere::shownFileFollowsTheDisk_data()
