@@ -1,18 +1,38 @@
 #include "catalogue/CatalogueFile.h"
 
 #include "core/DataFolder.h"
+#include "core/FileStamp.h"
 #include "core/TextFile.h"
 
 namespace tavix {
 
-Loaded<RowTable> loadCatalogue()
+QString catalogueFilePath()
 {
-    return RowTable::fromFile(dataFilePath(QLatin1StringView(CatalogueFileName)), CatalogueColumns);
+    return dataFilePath(QLatin1StringView(CatalogueFileName));
+}
+
+Loaded<RowTable> loadCatalogue(FileStamp *stamp)
+{
+    const QString path = catalogueFilePath();
+    // Taken before the reading: a write that comes between shows as a change.
+    if (stamp)
+        *stamp = FileStamp::of(path);
+    return RowTable::fromFile(path, CatalogueColumns);
+}
+
+QStringList catalogueTopicNames()
+{
+    const Loaded<RowTable> catalogue = loadCatalogue();
+    QStringList names;
+    names.reserve(catalogue.value.rowCount());
+    for (int row = 0; row < catalogue.value.rowCount(); ++row)
+        names.append(catalogue.value.cellText(row, 0));
+    return names;
 }
 
 FileResult saveCatalogue(const RowTable &topics)
 {
-    return writeFileAtomically(dataFilePath(QLatin1StringView(CatalogueFileName)),
+    return writeFileAtomically(catalogueFilePath(),
                                [&topics](QIODevice &file) { return topics.writeTabText(file); });
 }
 

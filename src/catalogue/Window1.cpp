@@ -1,6 +1,7 @@
 #include "catalogue/Window1.h"
 
 #include "catalogue/CatalogueFile.h"
+#include "core/ChangedElsewhere.h"
 #include "core/DataFolder.h"
 #include "core/Module1.h"
 #include "core/RowTableModel.h"
@@ -172,23 +173,65 @@ void Window1::Event_Open()
 
 void Window1::LoadTavixTopics()
 {
-    const Loaded<RowTable> topics = loadCatalogue();
+    m_topics->appendRows(readCatalogue());
+    m_savedRevision = m_topics->revision();
+}
+
+RowTable Window1::readCatalogue()
+{
+    Loaded<RowTable> topics = loadCatalogue(&m_catalogueStamp);
     m_catalogueRead = topics.result;
     if (!topics.result.ok())
-        reportReadError(dataFilePath(QLatin1StringView(CatalogueFileName)), topics.result.error());
-    m_topics->appendRows(topics.value);
+        reportReadError(catalogueFilePath(), topics.result.error());
+    return std::move(topics.value);
+}
+
+bool Window1::holdsOwnChanges() const
+{
+    return m_topics->revision() != m_savedRevision;
+}
+
+bool Window1::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        reloadIfChangedElsewhere();
+    return TavixWindow::event(event);
+}
+
+void Window1::reloadIfChangedElsewhere()
+{
+    // One stat per activation; a catalogue that could not be read is not
+    // tried again behind the user's back.
+    if (isClosed() || !isVisible() || !m_catalogueRead.ok() || holdsOwnChanges() ||
+        FileStamp::of(catalogueFilePath()) == m_catalogueStamp)
+        return;
+    LB1->replaceRowsKeepingView(readCatalogue());
+    m_savedRevision = m_topics->revision();
 }
 
 FileResult Window1::saveTopics()
 {
-    return m_catalogueRead.thenSave(
-        [this] { return saveCatalogue(m_topics->rows()); },
+    const QString path = catalogueFilePath();
+    QString keptAs;
+    const FileResult saved = m_catalogueRead.thenSave(
+        [&] {
+            const MindfulSave mindful = saveMindingOthers(
+                path, m_catalogueStamp, holdsOwnChanges(), [this] { return topicNames(); },
+                [this] { return saveCatalogue(m_topics->rows()); });
+            keptAs = mindful.keptAs;
+            if (mindful.result.ok())
+                m_savedRevision = m_topics->revision();
+            return mindful.result;
+        },
         QStringLiteral("It could not be read when the window opened, so it was left as it is."));
+    if (!keptAs.isEmpty())
+        reportKeptElsewhere(path, keptAs);
+    return saved;
 }
 
 void Window1::tellUnsaved(const QString &error)
 {
-    const QString path = dataFilePath(QLatin1StringView(CatalogueFileName));
+    const QString path = catalogueFilePath();
     // Topics added since the window opened would end with the program.
     if (seams::isUnattended())
         rescueUnsaved(QStringLiteral("tavixtopics"), path, error, m_topics->rows());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/FileResult.h"
+#include "core/FileStamp.h"
+#include "core/RowTable.h"
 #include "widgets/ImplicitInstance.h"
 #include "widgets/TavixWindow.h"
 
@@ -53,6 +55,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     // The names of the Topics in the list, as the record files know them.
@@ -68,6 +71,14 @@ private:
     void Event_Resized();
     void clearSelectionAndFields();
     QStringList fieldTexts() const;
+    // Reads the catalogue, noting how its file was and telling when it could
+    // not be read.
+    RowTable readCatalogue();
+    // Whether the Topics changed here since they were last read or saved.
+    bool holdsOwnChanges() const;
+    // Shows the catalogue as it is now when another program changed it and
+    // this window holds no change of its own.
+    void reloadIfChangedElsewhere();
 
     RowTableModel *m_topics;
     // The position applied while opening: Qt reports it as a move only when
@@ -78,6 +89,10 @@ private:
     FileResult m_catalogueRead;
     // The user chose to go on without the changes the catalogue could not take.
     bool m_changesGivenUp = false;
+    // How the catalogue file was when last read or saved: another program's
+    // write since then is never lost by a save.
+    FileStamp m_catalogueStamp;
+    quint64 m_savedRevision = 0;
 };
 
 } // namespace tavix

@@ -20,6 +20,7 @@ void RowTableModel::setRows(RowTable rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    ++m_revision;
     endResetModel();
 }
 
@@ -34,6 +35,7 @@ void RowTableModel::appendRows(const RowTable &rows)
     beginInsertRows({}, m_rows.rowCount(), m_rows.rowCount() + rows.rowCount() - 1);
     for (int r = 0; r < rows.rowCount(); ++r)
         m_rows.appendRow(rows.rowTexts(r));
+    ++m_revision;
     endInsertRows();
 }
 
@@ -42,6 +44,7 @@ void RowTableModel::appendRow(const QStringList &cells)
     const int row = m_rows.rowCount();
     beginInsertRows({}, row, row);
     m_rows.appendRow(cells);
+    ++m_revision;
     endInsertRows();
 }
 
@@ -49,6 +52,7 @@ void RowTableModel::setRowTexts(int row, const QStringList &cells)
 {
     for (int c = 0; c < m_rows.columnCount(); ++c)
         m_rows.setCell(row, c, c < cells.size() ? QStringView(cells.at(c)) : QStringView());
+    ++m_revision;
     emit dataChanged(index(row, 0), index(row, m_rows.columnCount() - 1));
 }
 
@@ -56,6 +60,7 @@ void RowTableModel::removeRowAt(int row)
 {
     beginRemoveRows({}, row, row);
     m_rows.removeRow(row);
+    ++m_revision;
     endRemoveRows();
 }
 
@@ -106,6 +111,7 @@ void RowTableModel::sort(int column, Qt::SortOrder order)
     const int rows = m_rows.rowCount();
     const std::vector<int> newOrder =
         m_rows.sortByColumn(column, order == Qt::AscendingOrder, RowTable::sortCollator());
+    ++m_revision;
 
     std::vector<int> newIndexOf(static_cast<size_t>(rows));
     for (int i = 0; i < rows; ++i)
@@ -130,6 +136,7 @@ bool RowTableModel::moveRows(const QModelIndex &sourceParent, int sourceRow, int
     if (!beginMoveRows({}, sourceRow, sourceRow + count - 1, {}, destinationChild))
         return false;
     m_rows.moveRows(sourceRow, count, destinationChild);
+    ++m_revision;
     endMoveRows();
     return true;
 }

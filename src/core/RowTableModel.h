@@ -22,6 +22,10 @@ public:
     void setRowTexts(int row, const QStringList &cells);
     void removeRowAt(int row);
     QString cellText(int row, int column) const { return m_rows.cellText(row, column); }
+    // Counts every change of the rows (setting, adding, changing, removing,
+    // sorting, moving): a window that notes it at a load and at each save
+    // knows whether it holds changes of its own.
+    quint64 revision() const { return m_revision; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -43,6 +47,7 @@ public:
 private:
     RowTable m_rows;
     bool m_rowsCanBeDragged;
+    quint64 m_revision = 0;
 };
 
 } // namespace tavix

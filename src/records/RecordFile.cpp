@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueFile.h"
 #include "core/DataFolder.h"
+#include "core/FileStamp.h"
 #include "core/TextFile.h"
 
 #include <QDir>
@@ -40,13 +41,8 @@ QString recordFilePath(const QString &topic, const QStringList *topicNames)
     std::optional<QStringList> fromCatalogue;
     const auto isAnotherTopics = [&](const QString &entry) {
         if (!topicNames) {
-            if (!fromCatalogue) {
-                const Loaded<RowTable> catalogue = loadCatalogue();
-                fromCatalogue.emplace();
-                fromCatalogue->reserve(catalogue.value.rowCount());
-                for (int row = 0; row < catalogue.value.rowCount(); ++row)
-                    fromCatalogue->append(catalogue.value.cellText(row, 0));
-            }
+            if (!fromCatalogue)
+                fromCatalogue = catalogueTopicNames();
             topicNames = &*fromCatalogue;
         }
         // Names that do not hold this Topic yet (a change of case not saved)
@@ -60,9 +56,12 @@ QString recordFilePath(const QString &topic, const QStringList *topicNames)
     return exact;
 }
 
-Loaded<RowTable> loadRecords(const QString &topic)
+Loaded<RowTable> loadRecords(const QString &topic, FileStamp *stamp)
 {
     const QString path = recordFilePath(topic);
+    // Taken before the reading: a write that comes between shows as a change.
+    if (stamp)
+        *stamp = FileStamp::of(path);
     if (path.isEmpty())
         return {RowTable(RecordColumns), {}};
     return RowTable::fromFile(path, RecordColumns);
@@ -73,6 +72,11 @@ FileResult saveRecords(const QString &topic, const RowTable &rows)
     const QString path = recordFilePath(topic);
     if (path.isEmpty())
         return {};
+    return saveRecordsAt(path, rows);
+}
+
+FileResult saveRecordsAt(const QString &path, const RowTable &rows)
+{
     return writeFileAtomically(path, [&rows](QIODevice &file) { return rows.writeTabText(file); });
 }
 

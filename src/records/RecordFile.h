@@ -8,6 +8,8 @@
 
 namespace tavix {
 
+class FileStamp;
+
 // A Topic's rows live in "<Topic name>.txt" in the data folder: one line per
 // row, four fields, each followed by a TAB.
 inline constexpr int RecordColumns = 4;
@@ -25,11 +27,16 @@ QString recordFilePath(const QString &topic, const QStringList *topicNames = nul
 
 // Reads a Topic's rows. A missing file, or an unusable name, gives no rows and
 // no failure; a file that exists but cannot be read gives no rows and a failure.
-Loaded<RowTable> loadRecords(const QString &topic);
+// The file as it was just before the reading goes to *stamp.
+Loaded<RowTable> loadRecords(const QString &topic, FileStamp *stamp = nullptr);
 
 // Replaces the Topic's record file whole. Nothing is written for an unusable
 // name.
 FileResult saveRecords(const QString &topic, const RowTable &rows);
+// The same into the record file at path, found by recordFilePath() before:
+// a save that has just moved another program's version aside must not look
+// for the file anew.
+FileResult saveRecordsAt(const QString &path, const RowTable &rows);
 
 // Gives a renamed Topic its rows under the new name. The old file is removed
 // only once the new one holds its content, and kept while another Topic of

@@ -1,6 +1,8 @@
 #include "records/Window2.h"
 
+#include "catalogue/CatalogueFile.h"
 #include "catalogue/Window1.h"
+#include "core/ChangedElsewhere.h"
 #include "core/Module1.h"
 #include "core/RowTableModel.h"
 #include "info/Help.h"
@@ -185,16 +187,46 @@ void Window2::showTopic()
     nameAfterCaptions(this);
 }
 
-void Window2::LoadTavix()
+RowTable Window2::readRecords()
 {
-    const BusyCursor busy(QFileInfo(recordFilePath(MyTopic)).size() >= BusyCursor::ManyBytes);
-    Loaded<RowTable> rows = loadRecords(MyTopic);
+    m_recordsPath = recordFilePath(MyTopic);
+    const BusyCursor busy(QFileInfo(m_recordsPath).size() >= BusyCursor::ManyBytes);
+    Loaded<RowTable> rows = loadRecords(MyTopic, &m_recordsStamp);
     m_recordsRead = rows.result;
     if (!rows.result.ok())
-        reportReadError(recordFilePath(MyTopic), rows.result.error());
-    m_rows->setRows(std::move(rows.value));
+        reportReadError(m_recordsPath, rows.result.error());
+    return std::move(rows.value);
+}
+
+void Window2::LoadTavix()
+{
+    m_rows->setRows(readRecords());
+    m_savedRevision = m_rows->revision();
     clearFields();
     update();
+}
+
+bool Window2::holdsOwnChanges() const
+{
+    return m_rows->revision() != m_savedRevision;
+}
+
+bool Window2::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        reloadIfChangedElsewhere();
+    return TavixWindow::event(event);
+}
+
+void Window2::reloadIfChangedElsewhere()
+{
+    // One stat per activation; a file that could not be read is not tried
+    // again behind the user's back.
+    if (!isVisible() || !isUsableTopicName(MyTopic) || !m_recordsRead.ok() || holdsOwnChanges() ||
+        FileStamp::of(m_recordsPath) == m_recordsStamp)
+        return;
+    LB1->replaceRowsKeepingView(readRecords());
+    m_savedRevision = m_rows->revision();
 }
 
 FileResult Window2::saveRows(QString *path)
@@ -204,9 +236,21 @@ FileResult Window2::saveRows(QString *path)
         return {};
     *path = recordFilePath(MyTopic);
     const BusyCursor busy(m_rows->rowCount() >= BusyCursor::ManyRows);
-    return m_recordsRead.thenSave(
-        [this] { return saveRecords(MyTopic, m_rows->rows()); },
+    QString keptAs;
+    const FileResult saved = m_recordsRead.thenSave(
+        [&] {
+            const MindfulSave mindful =
+                saveMindingOthers(*path, m_recordsStamp, holdsOwnChanges(), &catalogueTopicNames,
+                                  [&] { return saveRecordsAt(*path, m_rows->rows()); });
+            keptAs = mindful.keptAs;
+            if (mindful.result.ok())
+                m_savedRevision = m_rows->revision();
+            return mindful.result;
+        },
         QStringLiteral("It could not be read when the Topic was opened, so it was left as it is."));
+    if (!keptAs.isEmpty())
+        reportKeptElsewhere(*path, keptAs);
+    return saved;
 }
 
 void Window2::SaveTavix()

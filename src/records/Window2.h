@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/FileResult.h"
+#include "core/FileStamp.h"
+#include "core/RowTable.h"
 #include "widgets/ImplicitInstance.h"
 #include "widgets/TavixWindow.h"
 
@@ -54,6 +56,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void Event_Close();
@@ -69,11 +72,24 @@ private:
     void saveBeforeLeaving();
     void clearFields();
     QStringList fieldTexts() const;
+    // Reads the open Topic's rows, noting how its file was and telling when
+    // it could not be read.
+    RowTable readRecords();
+    // Whether the rows changed here since they were last read or saved.
+    bool holdsOwnChanges() const;
+    // Shows the record file as it is now when another program changed it and
+    // this window holds no change of its own.
+    void reloadIfChangedElsewhere();
 
     RowTableModel *m_rows;
     // How reading the open Topic's record file went: a file that exists but
     // could not be read is never overwritten with what this window holds.
     FileResult m_recordsRead;
+    // The open Topic's record file, and how it was when last read or saved:
+    // another program's write since then is never lost by a save.
+    QString m_recordsPath;
+    FileStamp m_recordsStamp;
+    quint64 m_savedRevision = 0;
 };
 
 } // namespace tavix

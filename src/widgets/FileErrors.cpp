@@ -79,6 +79,22 @@ void reportReadError(const QString &path, const QString &error)
            error);
 }
 
+QString keptElsewhereText(const QString &path, const QString &keptAs)
+{
+    return QStringLiteral("Sorry, the file \"%1\" was changed by another program while Tavix "
+                          "held changes of its own!  The other program's version was kept as "
+                          "\"%2\".  Tavix's version was saved in \"%1\".")
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(keptAs));
+}
+
+void reportKeptElsewhere(const QString &path, const QString &keptAs)
+{
+    if (seams::isUnattended())
+        qWarning().noquote() << keptElsewhereText(path, keptAs);
+    else
+        seams::messageBoxes().message(keptElsewhereText(path, keptAs));
+}
+
 void reportFolderError(const QString &path, const QString &error)
 {
     report(path, QStringLiteral("Sorry, the folder \"%1\" could not be made!  %2"), error);

@@ -16,6 +16,12 @@ void rescueUnsaved(const QString &baseName, const QString &path, const QString &
                    const RowTable &rows);
 // Tells the user that a file could not be read and will not be overwritten.
 void reportReadError(const QString &path, const QString &error);
+// Tells the user that another program had changed path while Tavix held
+// changes of its own: that version was kept as keptAs, and Tavix's saved in
+// path. With nobody to answer a box, on the error output.
+void reportKeptElsewhere(const QString &path, const QString &keptAs);
+// The text of that report.
+QString keptElsewhereText(const QString &path, const QString &keptAs);
 // Tells the user that the data folder could not be made, and why.
 void reportFolderError(const QString &path, const QString &error);
 

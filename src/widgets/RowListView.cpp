@@ -1,5 +1,6 @@
 #include "widgets/RowListView.h"
 
+#include "core/RowTable.h"
 #include "core/RowTableModel.h"
 
 #include <QAccessible>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <memory>
@@ -186,6 +188,22 @@ void RowListView::keyboardSearch(const QString &search)
     const int found = m_model->rows().findPrefix(0, wanted, from);
     if (found >= 0)
         setCurrentIndex(m_model->index(found, 0));
+}
+
+void RowListView::replaceRowsKeepingView(RowTable rows)
+{
+    const int selected = ListIndex();
+    const QString selectedName = selected >= 0 ? m_model->cellText(selected, 0) : QString();
+    const int top = ScrollPosition();
+    const bool topShown = top < m_model->rowCount();
+    const QString topName = topShown ? m_model->cellText(top, 0) : QString();
+    {
+        const QSignalBlocker quiet(this);
+        m_model->setRows(std::move(rows));
+        setListIndex(selected >= 0 ? m_model->rows().findRow(0, selectedName) : -1);
+    }
+    const int topNow = topShown ? m_model->rows().findRow(0, topName) : -1;
+    setScrollPosition(topNow >= 0 ? topNow : top);
 }
 
 QItemSelectionModel::SelectionFlags RowListView::selectionCommand(const QModelIndex &index,

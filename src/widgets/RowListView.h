@@ -9,6 +9,7 @@
 
 namespace tavix {
 
+class RowTable;
 class RowTableModel;
 
 // A list of rows under "Sort" headings: one row selectable at a time, a
@@ -42,6 +43,11 @@ public:
     // in a list whose rows can be dragged. Each is told to screen readers.
     void sortByHeading(int column);
     void moveSelectedRow(int by);
+
+    // Shows rows read anew in place of the ones shown, keeping the selected
+    // row and the first visible one where a row of the same name is still
+    // there. The selection changes quietly: what the entry fields hold stays.
+    void replaceRowsKeepingView(RowTable rows);
 
 signals:
     void selectionChangedTo(int row);

@@ -1,0 +1,65 @@
+#include "core/ChangedElsewhere.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tavix {
+
+QString changedElsewherePath(const QString &path, std::int64_t modifiedSeconds,
+                             const QStringList &topicNames)
+{
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    const QString when =
+        QDateTime::fromSecsSinceEpoch(modifiedSeconds).toString(QStringLiteral("yyyy-MM-dd HH.mm"));
+    const QString stem = info.completeBaseName() + QStringLiteral(" (changed elsewhere ") + when;
+    const QString suffix = info.suffix().isEmpty() ? QString() : QString(u'.' + info.suffix());
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? QString(stem + u')') : stem + QStringLiteral(", %1)").arg(n);
+        const QString candidate = folder.filePath(name + suffix);
+        if (topicNames.contains(name, Qt::CaseInsensitive) || QFileInfo::exists(candidate) ||
+            QFileInfo(candidate).isSymLink())
+            continue;
+        return candidate;
+    }
+}
+
+MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownChanges,
+                              const std::function<QStringList()> &topicNames,
+                              const std::function<FileResult()> &save)
+{
+    const FileStamp onDisk = FileStamp::of(path);
+    // Only an ordinary file, or none, is another program's version: a folder
+    // or the like in its place is left for the save to fail on and tell.
+    const bool changedElsewhere = onDisk != known && (onDisk.isRegularFile() || !onDisk.exists());
+    if (changedElsewhere && !ownChanges)
+        return {};
+    MindfulSave outcome;
+    if (changedElsewhere && onDisk.exists()) {
+        // Moved, not copied: the other version keeps its bytes whatever
+        // happens next, and no moment passes without it on disk.
+        const QString aside = changedElsewherePath(path, onDisk.modifiedSeconds(), topicNames());
+        QFile other(path);
+        if (!other.rename(aside))
+            return {FileResult::failure(
+                        QStringLiteral("Another program changed it, and its version could not be "
+                                       "kept beside it (%1).")
+                            .arg(other.errorString())),
+                    {}};
+        outcome.keptAs = aside;
+    }
+    outcome.result = save();
+    if (outcome.result.ok()) {
+        known = FileStamp::of(path);
+        return outcome;
+    }
+    // Nothing of Tavix's took its place: the other version goes back.
+    if (!outcome.keptAs.isEmpty() && !QFileInfo::exists(path) &&
+        QFile::rename(outcome.keptAs, path))
+        outcome.keptAs.clear();
+    return outcome;
+}
+
+} // namespace tavix

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/FileResult.h"
+#include "core/FileStamp.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace tavix {
+
+// How a save that minds other programs' writes went.
+struct [[nodiscard]] MindfulSave
+{
+    FileResult result;
+    // Where another program's version of the file now is, beside it; empty
+    // when there was none to keep.
+    QString keptAs;
+};
+
+// Saves path with save() without losing what another program wrote to it
+// since Tavix last read or wrote it (known, which a write brings up to date):
+// - unchanged on disk: saved;
+// - changed or removed on disk, and no change of Tavix's own (ownChanges
+//   false): nothing is written, so the other version stays and shows the
+//   next time the file is read;
+// - changed on disk and changed in Tavix: the other version is moved aside
+//   under a name that says what it is (never one of topicNames(), asked for
+//   only then), and Tavix's version is saved in its place;
+// - a folder or the like in the file's place: saved, which fails and tells.
+MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownChanges,
+                              const std::function<QStringList()> &topicNames,
+                              const std::function<FileResult()> &save);
+
+// "<name> (changed elsewhere <date> <time>).txt" beside path, for a version
+// another program saved at modifiedSeconds; made unique against the folder
+// and, without regard to letter case, against the Topics' names, so it is
+// never taken for a Topic's file.
+QString changedElsewherePath(const QString &path, std::int64_t modifiedSeconds,
+                             const QStringList &topicNames);
+
+} // namespace tavix

@@ -1,0 +1,36 @@
+#include "core/FileStamp.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace tavix {
+
+FileStamp FileStamp::of(const QString &path)
+{
+    FileStamp stamp;
+    struct stat info
+    {
+    };
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return stamp;
+    stamp.m_exists = true;
+    stamp.m_regular = S_ISREG(info.st_mode);
+    stamp.m_size = info.st_size;
+#if defined(__APPLE__)
+    stamp.m_mtimeSeconds = info.st_mtimespec.tv_sec;
+    stamp.m_mtimeNanoseconds = info.st_mtimespec.tv_nsec;
+    stamp.m_ctimeSeconds = info.st_ctimespec.tv_sec;
+    stamp.m_ctimeNanoseconds = info.st_ctimespec.tv_nsec;
+#else
+    stamp.m_mtimeSeconds = info.st_mtim.tv_sec;
+    stamp.m_mtimeNanoseconds = info.st_mtim.tv_nsec;
+    stamp.m_ctimeSeconds = info.st_ctim.tv_sec;
+    stamp.m_ctimeNanoseconds = info.st_ctim.tv_nsec;
+#endif
+    stamp.m_inode = info.st_ino;
+    stamp.m_device = info.st_dev;
+    return stamp;
+}
+
+} // namespace tavix

@@ -1,0 +1,452 @@
+// Another program (an editor, a spreadsheet, a sync client) writes the
+// catalogue or a Topic's record file while Tavix has it open. No version is
+// ever lost: Tavix writes over the other one only when it holds changes of its
+// own, and then keeps the other beside the file and says where; and a window
+// with nothing of its own to save shows the file as it is now.
+#include "WindowFixture.h"
+
+#include "core/FileStamp.h"
+#include "widgets/FileErrors.h"
+#include "widgets/Seams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace tavix;
+
+namespace {
+
+const QByteArray Catalogue = "Doctors\tName\tPhone\t\t\t\nMedicines\tDrug\tDose\t\t\t\n";
+const QByteArray Records = "Dr Smith\t555-0100\t\t\t\nDr Jones\t555-0199\t\t\t\n";
+
+enum class Writer {
+    None,           // nobody else writes
+    PlainWrite,     // opened, truncated and written again in place
+    ReplaceRename,  // a new file written beside it and renamed over it, as editors save
+    Delete,         // removed
+    OneByteSameTime // one byte changed in place, size and modification time kept
+};
+
+enum class Target { Records, Catalogue };
+
+// One byte of the file changed where it is, and its modification time set back
+// to the nanosecond: only the change time, which no program can set, differs.
+bool changeOneByteKeepingTime(const QString &path)
+{
+    struct stat before
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &before) != 0)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    bytes[0] = bytes.at(0) == 'X' ? 'Y' : 'X';
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+        return false;
+    struct stat after
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &after);
+    return after.st_size == before.st_size && after.st_ino == before.st_ino &&
+           after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+           after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+}
+
+// What the other program leaves in the file; empty when it removes it.
+QByteArray otherVersion(Writer writer, const QByteArray &original)
+{
+    switch (writer) {
+    case Writer::None:
+        return original;
+    case Writer::PlainWrite:
+    case Writer::ReplaceRename:
+        return original + "Added\telsewhere\t\t\t\n";
+    case Writer::Delete:
+        return {};
+    case Writer::OneByteSameTime:
+        return 'X' + original.mid(1);
+    }
+    return {};
+}
+
+bool actAsAnotherWriter(Writer writer, const QString &path, const QByteArray &original)
+{
+    // The system's file times move in ticks of a few milliseconds: a write in
+    // the same tick as Tavix's read would carry the very same times.
+    QTest::qWait(20);
+    const QByteArray bytes = otherVersion(writer, original);
+    switch (writer) {
+    case Writer::None:
+        return true;
+    case Writer::PlainWrite: {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(bytes) == bytes.size();
+    }
+    case Writer::ReplaceRename: {
+        const QString temporary = path + QStringLiteral(".editor~");
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+        file.close();
+        return ::rename(QFile::encodeName(temporary).constData(),
+                        QFile::encodeName(path).constData()) == 0;
+    }
+    case Writer::Delete:
+        return QFile::remove(path);
+    case Writer::OneByteSameTime:
+        return changeOneByteKeepingTime(path);
+    }
+    return false;
+}
+
+// The files kept beside another: "<name> (changed elsewhere <date> <time>).txt".
+QStringList keptVersions(const TestDataFolder &folder)
+{
+    return QDir(folder.dataPath())
+        .entryList({QStringLiteral("* (changed elsewhere *).txt")}, QDir::Files, QDir::Name);
+}
+
+Window2 *useTopic(Window1 *w1, int row)
+{
+    WindowFixture::select(w1->LB1, row);
+    QTest::mouseClick(w1->UseTopic, Qt::LeftButton);
+    return Window2::existing();
+}
+
+// The Topic window showing Doctors, at the front.
+Window2 *openDoctors(WindowFixture &f)
+{
+    f.folder.write("tavixtopics.txt", Catalogue);
+    f.folder.write("Doctors.txt", Records);
+    Window2 *w2 = useTopic(f.start(), 0);
+    if (!QTest::qWaitFor([w2] { return w2->isActiveWindow(); }))
+        qWarning("the Topic window did not come to the front");
+    return w2;
+}
+
+void typeRecord(Window2 *w, const QString &name)
+{
+    w->TextField1->setText(name);
+    w->TextField2->setText(QStringLiteral("555-0000"));
+    QTest::mouseClick(w->AddRow, Qt::LeftButton);
+}
+
+void typeTopic(Window1 *w, const QString &name)
+{
+    w->TextField1->setText(name);
+    w->TextField2->setText(QStringLiteral("Name"));
+    QTest::mouseClick(w->AddTopic, Qt::LeftButton);
+}
+
+// Takes the window away from the front and back, as the user does when they
+// switch to an editor and return.
+void switchAwayAndBack(QWidget *window)
+{
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QTRY_VERIFY(elsewhere.isActiveWindow());
+    window->activateWindow();
+    QTRY_VERIFY(window->isActiveWindow());
+}
+
+QByteArray manyRows(int count, const QByteArray &prefix = "Row")
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += prefix + QByteArray::number(100 + i) + "\t\t\t\t\n";
+    return bytes;
+}
+
+} // namespace
+
+class tst_ChangedElsewhere : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saveNeverLosesAVersion_data();
+    void saveNeverLosesAVersion();
+    void unattendedTellsOnTheErrorOutput();
+    void keptNameIsNeverATopics();
+    void savedIntoTheFileItWasComparedWith();
+    void shownFileFollowsTheDisk_data();
+    void shownFileFollowsTheDisk();
+    void ownChangesHoldTheShownRows();
+    void selectedRowGoneElsewhere();
+};
+
+void tst_ChangedElsewhere::saveNeverLosesAVersion_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<bool>("ownChange");
+    const std::pair<Target, const char *> targets[] = {{Target::Records, "record file"},
+                                                       {Target::Catalogue, "catalogue"}};
+    const std::pair<Writer, const char *> writers[] = {
+        {Writer::None, "nobody else"},
+        {Writer::PlainWrite, "plain write"},
+        {Writer::ReplaceRename, "replace by rename"},
+        {Writer::Delete, "deletion"},
+        {Writer::OneByteSameTime, "one byte, same size and time"}};
+    for (const auto &[target, targetName] : targets) {
+        for (const auto &[writer, writerName] : writers) {
+            for (const bool own : {false, true}) {
+                QTest::addRow("%s, %s, %s", targetName, writerName,
+                              own ? "own change" : "no own change")
+                    << target << writer << own;
+            }
+        }
+    }
+}
+
+// Between Tavix's load and its save another program writes; what ends up on
+// disk, what the user is told, and that no version is lost.
+void tst_ChangedElsewhere::saveNeverLosesAVersion()
+{
+    QFETCH(Target, target);
+    QFETCH(Writer, writer);
+    QFETCH(bool, ownChange);
+
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    f.folder.write("Doctors.txt", Records);
+    const QString name = target == Target::Records ? QStringLiteral("Doctors.txt")
+                                                   : QStringLiteral("tavixtopics.txt");
+    const QByteArray original = target == Target::Records ? Records : Catalogue;
+    Window1 *w1 = f.start();
+    Window2 *w2 = nullptr;
+    if (target == Target::Records)
+        w2 = useTopic(w1, 0);
+
+    QVERIFY(actAsAnotherWriter(writer, f.folder.filePath(name), original));
+    // Whatever Tavix writes stands in the file exactly like this.
+    QByteArray ours = original;
+    if (ownChange && target == Target::Records) {
+        typeRecord(w2, QStringLiteral("Dr Ours"));
+        ours += "Dr Ours\t555-0000\t\t\t\n";
+    } else if (ownChange) {
+        typeTopic(w1, QStringLiteral("Ours"));
+        ours += "Ours\tName\t\t\t\t\n";
+    }
+    // The saves the user's way out makes: "Topics" for a Topic's rows, "Use"
+    // (a save, and the window's close, another) for the catalogue.
+    if (target == Target::Records)
+        QTest::mouseClick(w2->ShowTopics, Qt::LeftButton);
+    else
+        useTopic(w1, 0);
+
+    const QByteArray theirs = otherVersion(writer, original);
+    const bool changedElsewhere = writer != Writer::None;
+    const bool keepsOne = ownChange && changedElsewhere && writer != Writer::Delete;
+    const QStringList kept = keptVersions(f.folder);
+    if (!changedElsewhere || ownChange) {
+        QCOMPARE(f.folder.read(name), ours);
+    } else if (writer == Writer::Delete) {
+        QVERIFY2(!f.folder.exists(name), "a file removed elsewhere was made again");
+    } else {
+        QCOMPARE(f.folder.read(name), theirs);
+    }
+    if (!keepsOne) {
+        QCOMPARE(kept, QStringList());
+        QCOMPARE(f.fakes.messages, QStringList());
+        return;
+    }
+    QCOMPARE(kept.size(), 1);
+    const QString stem = QFileInfo(name).completeBaseName();
+    QVERIFY2(kept.first().startsWith(stem + QStringLiteral(" (changed elsewhere ")),
+             qPrintable(kept.first()));
+    QCOMPARE(f.folder.read(kept.first()), theirs);
+    QCOMPARE(f.fakes.messages, QStringList(keptElsewhereText(f.folder.filePath(name),
+                                                             f.folder.filePath(kept.first()))));
+}
+
+// At a signal or at logout nobody reads a box: the same is done, and said on
+// the error output.
+void tst_ChangedElsewhere::unattendedTellsOnTheErrorOutput()
+{
+    WindowFixture f;
+    Window2 *w2 = openDoctors(f);
+    typeRecord(w2, QStringLiteral("Dr Ours"));
+    QVERIFY(actAsAnotherWriter(Writer::PlainWrite, f.folder.filePath("Doctors.txt"), Records));
+
+    seams::setUnattended(true);
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QRegularExpression::escape(
+                               QStringLiteral("Sorry, the file \"%1\" was changed by another "
+                                              "program while Tavix held changes of its own!  "
+                                              "The other program's version was kept as \"")
+                                   .arg(f.folder.filePath("Doctors.txt"))) +
+                           QStringLiteral(".*changed elsewhere.*")));
+    w2->SaveTavix();
+    seams::setUnattended(false);
+
+    QCOMPARE(f.fakes.messages, QStringList());
+    QCOMPARE(f.folder.read("Doctors.txt"), Records + "Dr Ours\t555-0000\t\t\t\n");
+    const QStringList kept = keptVersions(f.folder);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(f.folder.read(kept.first()), otherVersion(Writer::PlainWrite, Records));
+}
+
+// The name a kept version gets is never a Topic's, whatever the letter case,
+// nor a file that is there already: both stay as they were.
+void tst_ChangedElsewhere::keptNameIsNeverATopics()
+{
+    // The kept name carries the minute of the other program's write: the
+    // Topic and the file in the way are named after this minute.
+    const QString when = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm"));
+    const QString first = QStringLiteral("Doctors (changed elsewhere %1)").arg(when);
+    const QString second = QStringLiteral("Doctors (changed elsewhere %1, 2)").arg(when);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt",
+                   "Doctors\tName\tPhone\t\t\t\n" + first.toUpper().toUtf8() + "\t\t\t\t\t\n");
+    f.folder.write("Doctors.txt", Records);
+    f.folder.write(second + ".txt", "in the way\n");
+    Window2 *w2 = useTopic(f.start(), 0);
+    QVERIFY(actAsAnotherWriter(Writer::PlainWrite, f.folder.filePath("Doctors.txt"), Records));
+    const QString written = QDateTime::fromSecsSinceEpoch(
+                                FileStamp::of(f.folder.filePath("Doctors.txt")).modifiedSeconds())
+                                .toString(QStringLiteral("yyyy-MM-dd HH.mm"));
+    if (written != when)
+        QSKIP("the clock passed a minute between the setting up and the write");
+    typeRecord(w2, QStringLiteral("Dr Ours"));
+    QTest::mouseClick(w2->ShowTopics, Qt::LeftButton);
+
+    const QString third = QStringLiteral("Doctors (changed elsewhere %1, 3).txt").arg(when);
+    QCOMPARE(keptVersions(f.folder), (QStringList{second + ".txt", third}));
+    QCOMPARE(f.folder.read(third), otherVersion(Writer::PlainWrite, Records));
+    QCOMPARE(f.folder.read(second + ".txt"), QByteArray("in the way\n"));
+}
+
+// Once the other version is moved aside, Tavix's rows go to the same file
+// name, not to another file that differs from it only in letter case.
+void tst_ChangedElsewhere::savedIntoTheFileItWasComparedWith()
+{
+    WindowFixture f;
+    f.folder.write("DOCTORS.txt", "a stray file\n");
+    Window2 *w2 = openDoctors(f);
+    QVERIFY(actAsAnotherWriter(Writer::PlainWrite, f.folder.filePath("Doctors.txt"), Records));
+    typeRecord(w2, QStringLiteral("Dr Ours"));
+    QTest::mouseClick(w2->ShowTopics, Qt::LeftButton);
+    QCOMPARE(f.folder.read("Doctors.txt"), Records + "Dr Ours\t555-0000\t\t\t\n");
+    QCOMPARE(f.folder.read("DOCTORS.txt"), QByteArray("a stray file\n"));
+    QCOMPARE(keptVersions(f.folder).size(), 1);
+}
+
+void tst_ChangedElsewhere::shownFileFollowsTheDisk_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::newRow("Topic window, record file") << Target::Records;
+    QTest::newRow("Topics window, catalogue") << Target::Catalogue;
+}
+
+// Back from an editor with nothing of its own to save, the window shows the
+// file as it is now, on the same selected row and the same first visible row
+// though rows were added above them, and what the entry fields hold stays.
+void tst_ChangedElsewhere::shownFileFollowsTheDisk()
+{
+    QFETCH(Target, target);
+    WindowFixture f;
+    const bool records = target == Target::Records;
+    const QByteArray catalogue = records ? Catalogue : manyRows(30);
+    f.folder.write("tavixtopics.txt", catalogue);
+    f.folder.write("Doctors.txt", manyRows(30));
+    Window1 *w1 = f.start();
+    TavixWindow *window = w1;
+    RowListView *list = w1->LB1;
+    QLineEdit *field = w1->TextField2;
+    const QString name =
+        records ? QStringLiteral("Doctors.txt") : QStringLiteral("tavixtopics.txt");
+    if (records) {
+        Window2 *w2 = useTopic(w1, 0);
+        window = w2;
+        list = w2->LB1;
+        field = w2->TextField2;
+    }
+    QTRY_VERIFY(window->isActiveWindow());
+    WindowFixture::select(list, 0);
+    list->setScrollPosition(10);
+    WindowFixture::select(list, 12);
+    QCOMPARE(list->ListIndex(), 12);
+    QCOMPARE(list->ScrollPosition(), 10);
+    field->setText(QStringLiteral("typed"));
+    QSignalSpy selections(list, &RowListView::selectionChangedTo);
+
+    // Two rows above, one row changed, one row more at the end.
+    QByteArray theirs = "New1\t\t\t\t\nNew2\t\t\t\t\n" + manyRows(30);
+    theirs.replace("Row105\t", "Row105\tchanged");
+    theirs += "Row999\t\t\t\t\n";
+    f.folder.write(name, theirs);
+    switchAwayAndBack(window);
+
+    const RowTableModel *model = list->rowModel();
+    QCOMPARE(model->rowCount(), 33);
+    QCOMPARE(model->cellText(0, 0), QStringLiteral("New1"));
+    QCOMPARE(model->cellText(7, 1), QStringLiteral("changed"));
+    QCOMPARE(list->ListIndex(), 14);
+    QCOMPARE(model->cellText(list->ListIndex(), 0), QStringLiteral("Row112"));
+    QCOMPARE(list->ScrollPosition(), 12);
+    QCOMPARE(field->text(), QStringLiteral("typed"));
+    QCOMPARE(selections.count(), 0);
+
+    // Nothing new on disk: one more switch reads nothing.
+    f.folder.write(name + ".unrelated", "x");
+    switchAwayAndBack(window);
+    QCOMPARE(model->rowCount(), 33);
+    // And the reload is no change of its own: the file is left as it is.
+    if (records) {
+        QTest::mouseClick(static_cast<Window2 *>(window)->ShowTopics, Qt::LeftButton);
+        QCOMPARE(f.folder.read(name), theirs);
+    }
+    QCOMPARE(f.fakes.messages, QStringList());
+}
+
+// Rows added here and not saved yet are never replaced by another program's
+// version: they and that version both reach the disk at the save.
+void tst_ChangedElsewhere::ownChangesHoldTheShownRows()
+{
+    WindowFixture f;
+    Window2 *w2 = openDoctors(f);
+    typeRecord(w2, QStringLiteral("Dr Ours"));
+    f.folder.write("Doctors.txt", "Theirs\t\t\t\t\n");
+    switchAwayAndBack(w2);
+    QCOMPARE(WindowFixture::column(w2->rowModel(), 0),
+             (QStringList{"Dr Smith", "Dr Jones", "Dr Ours"}));
+    QTest::mouseClick(w2->ShowTopics, Qt::LeftButton);
+    QCOMPARE(f.folder.read("Doctors.txt"), Records + "Dr Ours\t555-0000\t\t\t\n");
+    QCOMPARE(keptVersions(f.folder).size(), 1);
+    QCOMPARE(f.folder.read(keptVersions(f.folder).first()), QByteArray("Theirs\t\t\t\t\n"));
+}
+
+// The selected row is gone from the new version: no row is selected, and the
+// entry fields keep what they hold.
+void tst_ChangedElsewhere::selectedRowGoneElsewhere()
+{
+    WindowFixture f;
+    Window2 *w2 = openDoctors(f);
+    WindowFixture::select(w2->LB1, 1);
+    QCOMPARE(w2->TextField1->text(), QStringLiteral("Dr Jones"));
+    f.folder.write("Doctors.txt", "Dr Smith\t555-0100\t\t\t\nDr Brown\t\t\t\t\n");
+    switchAwayAndBack(w2);
+    QCOMPARE(WindowFixture::column(w2->rowModel(), 0), (QStringList{"Dr Smith", "Dr Brown"}));
+    QCOMPARE(w2->LB1->ListIndex(), -1);
+    QCOMPARE(w2->TextField1->text(), QStringLiteral("Dr Jones"));
+}
+
+QTEST_MAIN(tst_ChangedElsewhere)
+#include "tst_changedelsewhere.moc"
