@@ -187,21 +187,28 @@ void Window2::showTopic()
     nameAfterCaptions(this);
 }
 
-RowTable Window2::readRecords()
+void Window2::showRecords(bool keepingView)
 {
     m_recordsPath = recordFilePath(MyTopic);
-    const BusyCursor busy(QFileInfo(m_recordsPath).size() >= BusyCursor::ManyBytes);
-    Loaded<RowTable> rows = loadRecords(MyTopic, &m_recordsStamp);
-    m_recordsRead = rows.result;
-    if (!rows.result.ok())
-        reportReadError(m_recordsPath, rows.result.error());
-    return std::move(rows.value);
+    {
+        // Until the list holds the rows: the reading and the list's reset are
+        // what a big Topic makes slow.
+        const BusyCursor busy(QFileInfo(m_recordsPath).size() >= BusyCursor::ManyBytes);
+        Loaded<RowTable> rows = loadRecords(MyTopic, &m_recordsStamp);
+        m_recordsRead = rows.result;
+        if (keepingView)
+            LB1->replaceRowsKeepingView(std::move(rows.value));
+        else
+            m_rows->setRows(std::move(rows.value));
+        m_savedRevision = m_rows->revision();
+    }
+    if (!m_recordsRead.ok())
+        reportReadError(m_recordsPath, m_recordsRead.error());
 }
 
 void Window2::LoadTavix()
 {
-    m_rows->setRows(readRecords());
-    m_savedRevision = m_rows->revision();
+    showRecords(false);
     clearFields();
     update();
 }
@@ -225,8 +232,7 @@ void Window2::reloadIfChangedElsewhere()
     if (!isVisible() || !isUsableTopicName(MyTopic) || !m_recordsRead.ok() || holdsOwnChanges() ||
         FileStamp::of(m_recordsPath) == m_recordsStamp)
         return;
-    LB1->replaceRowsKeepingView(readRecords());
-    m_savedRevision = m_rows->revision();
+    showRecords(true);
 }
 
 FileResult Window2::saveRows(QString *path)

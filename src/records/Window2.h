@@ -72,9 +72,10 @@ private:
     void saveBeforeLeaving();
     void clearFields();
     QStringList fieldTexts() const;
-    // Reads the open Topic's rows, noting how its file was and telling when
-    // it could not be read.
-    RowTable readRecords();
+    // Reads the open Topic's rows into the list, noting how its file was and
+    // telling when it could not be read; keepingView keeps the selected and
+    // the first visible row where they still are.
+    void showRecords(bool keepingView);
     // Whether the rows changed here since they were last read or saved.
     bool holdsOwnChanges() const;
     // Shows the record file as it is now when another program changed it and

@@ -649,7 +649,7 @@ void tst_Window2::fileChangedByAnotherProgramWhileShown_data()
 
 // Another program cuts the record file short, or replaces it, while the
 // Topic is shown: the window keeps showing, sorting and saving the rows it
-// loaded, and the save puts them all back.
+// loaded, and the save puts them all back without losing the other version.
 void tst_Window2::fileChangedByAnotherProgramWhileShown()
 {
     QFETCH(int, change);
@@ -681,7 +681,19 @@ void tst_Window2::fileChangedByAnotherProgramWhileShown()
     for (int i = 0; i < 300; ++i)
         sorted += "Row " + QByteArray::number(i) + "\t" + QByteArray(40, 'x') + "\t\t\t\n";
     QCOMPARE(f.folder.read("Doctors.txt"), sorted);
-    QVERIFY(f.fakes.messages.isEmpty());
+    // The sort is a change of the window's own, so the other program's
+    // version is kept beside the file, and the user is told where, once.
+    const QStringList kept =
+        QDir(f.folder.dataPath())
+            .entryList({QStringLiteral("Doctors (changed elsewhere *).txt")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QByteArray other = change == 2   ? QByteArray("Other\t\t\t\t\n")
+                             : change == 1 ? rows.left(rows.size() / 2)
+                                           : QByteArray();
+    QCOMPARE(f.folder.read(kept.constFirst()), other);
+    QCOMPARE(f.fakes.messages.size(), 1);
+    QVERIFY2(f.fakes.messages.constFirst().contains(kept.constFirst()),
+             qPrintable(f.fakes.messages.constFirst()));
 }
 
 void tst_Window2::busyCursorWhileABigTopicLoadsSortsAndSaves_data()
