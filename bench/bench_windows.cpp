@@ -39,6 +39,11 @@ public:
         fail(text);
         return false;
     }
+    bool choose(const QString &text, const QString &, const QString &) override
+    {
+        fail(text);
+        return true;
+    }
     void beep() override {}
 
 private:
