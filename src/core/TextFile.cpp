@@ -249,12 +249,19 @@ FileResult writeFileAtomically(const QString &path, const std::function<bool(QIO
 
 FileResult moveToTrashOrDelete(const QString &path)
 {
-    // Qt makes the trash inside the user's data folder, but not that folder
-    // itself; where that folder cannot be, Qt 6.4 reports the file trashed
-    // and has moved it to "files/" below the current folder instead.
+    // Where the trash inside the user's data folder cannot be made (no such
+    // folder, or a file in the trash's place), Qt 6.4 reports the file
+    // trashed and has moved it to "files/" below the current folder instead,
+    // where nobody would look: the trash is made here first, as Qt would make
+    // it, or there is none.
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString trash = dataHome + QStringLiteral("/Trash");
+    const bool hasTrash =
+        QFileInfo(trash).isDir() ||
+        (QDir().mkpath(dataHome) &&
+         QDir().mkdir(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QFile file(path);
-    if (QDir().mkpath(dataHome) && file.moveToTrash())
+    if (hasTrash && file.moveToTrash())
         return {};
     if (file.remove())
         return {};

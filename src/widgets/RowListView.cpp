@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace tavix {
@@ -190,17 +191,35 @@ void RowListView::keyboardSearch(const QString &search)
         setCurrentIndex(m_model->index(found, 0));
 }
 
+int RowListView::sameRowNear(const QStringList &texts, int near) const
+{
+    // The entry fields were filled from the whole row, and Update writes
+    // them back to the row selected: among rows of one name, the one equal in
+    // every field and nearest where it was is that row; a row changed
+    // elsewhere is known by its name alone.
+    const RowTable &rows = m_model->rows();
+    int found = -1;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (rows.cellText(row, 0) != texts.first() || rows.rowTexts(row) != texts)
+            continue;
+        if (found < 0 || std::abs(row - near) < std::abs(found - near))
+            found = row;
+    }
+    return found >= 0 ? found : rows.findRow(0, texts.first());
+}
+
 void RowListView::replaceRowsKeepingView(RowTable rows)
 {
     const int selected = ListIndex();
-    const QString selectedName = selected >= 0 ? m_model->cellText(selected, 0) : QString();
+    const QStringList selectedRow =
+        selected >= 0 ? m_model->rows().rowTexts(selected) : QStringList();
     const int top = ScrollPosition();
     const bool topShown = top < m_model->rowCount();
     const QString topName = topShown ? m_model->cellText(top, 0) : QString();
     {
         const QSignalBlocker quiet(this);
         m_model->setRows(std::move(rows));
-        setListIndex(selected >= 0 ? m_model->rows().findRow(0, selectedName) : -1);
+        setListIndex(selected >= 0 ? sameRowNear(selectedRow, selected) : -1);
     }
     const int topNow = topShown ? m_model->rows().findRow(0, topName) : -1;
     setScrollPosition(topNow >= 0 ? topNow : top);

@@ -62,6 +62,8 @@ protected:
                                                          const QEvent *event) const override;
 
 private:
+    // The row equal to texts nearest to row near, else the first of its name; -1 for none.
+    int sameRowNear(const QStringList &texts, int near) const;
     // Sets the list's accessible description and tells assistive technology.
     void announce(const QString &text);
 

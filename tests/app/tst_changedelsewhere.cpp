@@ -188,6 +188,7 @@ private slots:
     void shownFileFollowsTheDisk();
     void ownChangesHoldTheShownRows();
     void selectedRowGoneElsewhere();
+    void selectedRowOfTwoOfOneName();
 };
 
 void tst_ChangedElsewhere::saveNeverLosesAVersion_data()
@@ -446,6 +447,30 @@ void tst_ChangedElsewhere::selectedRowGoneElsewhere()
     QCOMPARE(WindowFixture::column(w2->rowModel(), 0), (QStringList{"Dr Smith", "Dr Brown"}));
     QCOMPARE(w2->LB1->ListIndex(), -1);
     QCOMPARE(w2->TextField1->text(), QStringLiteral("Dr Jones"));
+}
+
+// Two rows share a name and the second is selected: after the reload the
+// second is still the one selected, so Update changes the row the entry
+// fields were filled from and leaves the other as it is.
+void tst_ChangedElsewhere::selectedRowOfTwoOfOneName()
+{
+    WindowFixture f;
+    Window2 *w2 = openDoctors(f);
+    const QByteArray twins = "Dr Smith\t555-0100\t\t\t\nDr Smith\t555-0200\t\t\t\n";
+    f.folder.write("Doctors.txt", twins);
+    switchAwayAndBack(w2);
+    WindowFixture::select(w2->LB1, 1);
+    QCOMPARE(w2->TextField2->text(), QStringLiteral("555-0200"));
+    QVERIFY(actAsAnotherWriter(Writer::ReplaceRename, f.folder.filePath("Doctors.txt"), twins));
+    switchAwayAndBack(w2);
+    QCOMPARE(w2->LB1->ListIndex(), 1);
+    w2->TextField2->setText(QStringLiteral("555-0222"));
+    f.fakes.confirmAnswers = {true};
+    QTest::mouseClick(w2->MyUpdate, Qt::LeftButton);
+    QTest::mouseClick(w2->ShowTopics, Qt::LeftButton);
+    QCOMPARE(f.folder.read("Doctors.txt"),
+             QByteArray("Dr Smith\t555-0100\t\t\t\nDr Smith\t555-0222\t\t\t\n"
+                        "Added\telsewhere\t\t\t\n"));
 }
 
 QTEST_MAIN(tst_ChangedElsewhere)

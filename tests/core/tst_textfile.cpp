@@ -32,6 +32,7 @@ private slots:
     void unwritableFolderKeepsOldFile();
     void pipeIsNeitherReadNorReplaced();
     void saveKeepsPermissionsAndLinks();
+    void trashThatCannotBeMadeDeletesInPlace();
     void onlySaveLeftoversAreRemoved_data();
     void onlySaveLeftoversAreRemoved();
     void saveFollowsTheRead_data();
@@ -251,6 +252,28 @@ void tst_TextFile::saveKeepsPermissionsAndLinks()
         (QStringList{"linked.txt", "private.txt"}));
     QCOMPARE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              QStringList{"target.txt"});
+}
+
+// Where the desktop's trash cannot be made (here a file holds its name), the
+// Topic's file is deleted as where there is no trash, and nothing lands in a
+// folder of the current folder that nobody would look in.
+void tst_TextFile::trashThatCannotBeMadeDeletesInPlace()
+{
+    TestDataFolder folder;
+    folder.write(QStringLiteral("Doctors.txt"), "Dr A\n");
+    QVERIFY(QDir().mkpath(folder.sharePath()));
+    QFile blocker(folder.sharePath() + QStringLiteral("/Trash"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QTemporaryDir elsewhere;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    const FileResult trashed = moveToTrashOrDelete(folder.filePath(QStringLiteral("Doctors.txt")));
+    QDir::setCurrent(previous);
+    QVERIFY(trashed.ok());
+    QVERIFY(!folder.exists(QStringLiteral("Doctors.txt")));
+    QVERIFY2(!QFileInfo::exists(elsewhere.path() + QStringLiteral("/files/Doctors.txt")),
+             "moved into the current folder");
 }
 
 // Every name a killed save can leave, and files of other makers that look
