@@ -215,6 +215,8 @@ bool showHelpFrom(int storedTop, int storedLeft)
     const int height = help->wholeHeight();
     help->setTop(available < height + storedTop ? available - height - 20 : storedTop + 20);
     help->setLeft(storedLeft + 20);
+    // show() and raise() leave a window minimised to the task bar where it is.
+    help->setWindowState(help->windowState() & ~Qt::WindowMinimized);
     help->show();
     help->raise();
     help->activateWindow();

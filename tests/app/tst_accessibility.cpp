@@ -788,6 +788,15 @@ void tst_Accessibility::helpKeyOpensHelp()
     press(w, Qt::Key_F1);
     QCOMPARE(Help::existing(), help);
     QCOMPARE(help->Top(), 150);
+
+    // A Help window minimised to the task bar comes back into view.
+    help->showMinimized();
+    QTRY_VERIFY(help->isMinimized());
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    press(w, Qt::Key_F1);
+    QVERIFY2(!help->isMinimized(), "F1 left the Help window minimised");
+    QVERIFY(help->isVisible());
 }
 
 void tst_Accessibility::escapeCloses_data()
