@@ -186,6 +186,14 @@ void tst_CrashSafe::saveSyncsTheFolderAfterTheRename()
     for (const char *generation : {"1", "2"}) {
         QProcess tracer;
         tracer.setProcessChannelMode(QProcess::MergedChannels);
+        // LeakSanitizer cannot work under a tracer and would end the child;
+        // the other tests look for leaks.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           sanitizer.isEmpty() ? QStringLiteral("detect_leaks=0")
+                                               : sanitizer + QStringLiteral(":detect_leaks=0"));
+        tracer.setProcessEnvironment(environment);
         tracer.start(strace, {QStringLiteral("-o"), log, QStringLiteral("-e"),
                               QStringLiteral("trace=openat,close,rename,renameat,renameat2,linkat,"
                                              "fsync,fdatasync"),
