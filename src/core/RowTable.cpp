@@ -197,8 +197,73 @@ RowTable::RowTable(int columnCount) : m_columnCount(columnCount) {}
 
 void RowTable::reserveRows(qsizetype rows)
 {
-    m_cells.reserve(m_cells.size() + size_t(rows) * size_t(m_columnCount));
+    m_rowStarts.reserve(m_rowStarts.size() + size_t(rows));
+    m_lengths.reserve(m_lengths.size() + size_t(rows) * size_t(m_columnCount));
     m_nameHints.reserve(m_nameHints.size() + size_t(rows));
+}
+
+RowTable::Span RowTable::cellSpan(int row, int column) const
+{
+    const quint16 *const lengths = &m_lengths[size_t(row) * size_t(m_columnCount)];
+    const quint32 start = m_rowStarts[size_t(row)];
+    if (lengths[0] == WideRow)
+        return m_wideSpans[size_t(start) + size_t(column)];
+    quint32 at = start;
+    for (int c = 0; c < column; ++c)
+        at += lengths[c] + 1u;
+    return makeSpan(at, lengths[column], false, false);
+}
+
+void RowTable::rowSpans(int row, Span *spans) const
+{
+    const quint16 *const lengths = &m_lengths[size_t(row) * size_t(m_columnCount)];
+    const quint32 start = m_rowStarts[size_t(row)];
+    if (lengths[0] == WideRow) {
+        std::copy_n(&m_wideSpans[start], m_columnCount, spans);
+        return;
+    }
+    quint32 at = start;
+    for (int c = 0; c < m_columnCount; ++c) {
+        spans[c] = makeSpan(at, lengths[c], false, false);
+        at += lengths[c] + 1u;
+    }
+}
+
+void RowTable::pushRow(const Span *spans)
+{
+    // Short when every cell is UTF-8 of the loaded file and follows the one
+    // before it after one separator. An empty cell lies where it would
+    // follow: nothing reads the bytes of an empty span.
+    bool isShort = true;
+    quint32 at = spans[0].start;
+    for (int c = 0; c < m_columnCount && isShort; ++c) {
+        const Span s = spans[c];
+        isShort = !s.utf16 && !s.cp1252 && s.length < WideRow && (s.length == 0 || s.start == at);
+        at += s.length + 1u;
+    }
+    if (isShort) {
+        m_rowStarts.push_back(spans[0].start);
+        for (int c = 0; c < m_columnCount; ++c)
+            m_lengths.push_back(quint16(spans[c].length));
+        return;
+    }
+    m_rowStarts.push_back(quint32(m_wideSpans.size()));
+    m_lengths.push_back(WideRow);
+    m_lengths.resize(m_lengths.size() + size_t(m_columnCount - 1));
+    m_wideSpans.insert(m_wideSpans.end(), spans, spans + m_columnCount);
+}
+
+RowTable::Span *RowTable::widened(int row)
+{
+    quint16 *const lengths = &m_lengths[size_t(row) * size_t(m_columnCount)];
+    if (lengths[0] != WideRow) {
+        const size_t first = m_wideSpans.size();
+        m_wideSpans.resize(first + size_t(m_columnCount));
+        rowSpans(row, &m_wideSpans[first]);
+        m_rowStarts[size_t(row)] = quint32(first);
+        lengths[0] = WideRow;
+    }
+    return &m_wideSpans[m_rowStarts[size_t(row)]];
 }
 
 template <typename Char>
@@ -214,6 +279,10 @@ qsizetype RowTable::split(const Char *data, qsizetype begin, qsizetype end, Kind
     qsizetype fieldStart = begin;
     qsizetype lastCr = -2;
     int column = 0;
+    // The cells of the line begun, kept once the line ends.
+    Span small[8];
+    std::vector<Span> large(columns > 8 ? size_t(columns) : 0);
+    Span *const cells = columns > 8 ? large.data() : small;
     const auto field = [&](qsizetype fieldEnd) __attribute__((always_inline))
     {
         if (column == 0) {
@@ -222,7 +291,7 @@ qsizetype RowTable::split(const Char *data, qsizetype begin, qsizetype end, Kind
             m_nameHints.push_back(cp1252 ? 0
                                          : foldedHint(data + fieldStart, fieldEnd - fieldStart));
         }
-        m_cells.push_back(makeSpan(fieldStart, fieldEnd - fieldStart, utf16, cp1252));
+        cells[column] = makeSpan(fieldStart, fieldEnd - fieldStart, utf16, cp1252);
         ++column;
     };
     const auto endLine = [&](qsizetype lineEnd) {
@@ -231,7 +300,8 @@ qsizetype RowTable::split(const Char *data, qsizetype begin, qsizetype end, Kind
             if (column < columns)
                 field(lineEnd);
             for (; column < columns; ++column)
-                m_cells.push_back(EmptySpan);
+                cells[column] = EmptySpan;
+            pushRow(cells);
         }
         column = 0;
         lineStart = fieldStart = lineEnd + 1;
@@ -258,9 +328,9 @@ qsizetype RowTable::split(const Char *data, qsizetype begin, qsizetype end, Kind
     };
     const qsizetype bad = forEachSeparator(data, begin, end, kind == Kind::Utf8, separator);
     if (bad >= 0) {
-        // The cells of the line begun are taken back.
-        m_cells.resize(m_cells.size() - size_t(column));
-        m_nameHints.resize(m_cells.size() / size_t(columns));
+        // The name hint of the line begun is taken back; its cells were not kept.
+        if (column > 0)
+            m_nameHints.pop_back();
         if (resume)
             *resume = lineStart;
     } else if (end > lineStart) {
@@ -408,21 +478,22 @@ template <typename Sink> void RowTable::forEachPiece(Sink sink) const
         }
     };
     char encoded[3 * 256];
-    auto span = m_cells.cbegin();
+    std::vector<Span> row(static_cast<size_t>(m_columnCount));
     const int rows = rowCount();
     // Rows that were reordered lie all over the file: their bytes are asked
     // for well ahead, so the memory fetches overlap.
     constexpr int Ahead = 16;
     for (int r = 0; r < rows; ++r) {
         if (r + Ahead < rows) {
-            const Span ahead = m_cells[size_t(r + Ahead) * size_t(m_columnCount)];
+            const Span ahead = cellSpan(r + Ahead, 0);
             if (!ahead.utf16) {
                 __builtin_prefetch(file + ahead.start);
                 __builtin_prefetch(file + ahead.start + 64);
             }
         }
-        for (int c = 0; c < m_columnCount; ++c, ++span) {
-            const Span s = *span;
+        rowSpans(r, row.data());
+        for (int c = 0; c < m_columnCount; ++c) {
+            const Span s = row[size_t(c)];
             if (s.length == 0) {
                 // Nothing to write; an empty cell only extends a run.
             } else if (!s.utf16 && !s.cp1252) {
@@ -456,9 +527,14 @@ template <typename Sink> void RowTable::forEachPiece(Sink sink) const
 QByteArray RowTable::toTabText() const
 {
     // The room for every cell as UTF-8: a UTF-16 unit takes at most three bytes.
+    // A short row is the loaded file's bytes, its separators among them.
     qsizetype room = 0;
-    for (const Span &s : m_cells)
-        room += (s.utf16 || s.cp1252 ? 3 * s.length : s.length) + 1;
+    std::vector<Span> row(static_cast<size_t>(m_columnCount));
+    for (int r = 0, rows = rowCount(); r < rows; ++r) {
+        rowSpans(r, row.data());
+        for (const Span &s : row)
+            room += (s.utf16 || s.cp1252 ? 3 * s.length : s.length) + 1;
+    }
     room += rowCount() + 3;
     QByteArray out(room, Qt::Uninitialized);
     char *p = out.data();
@@ -506,7 +582,7 @@ bool RowTable::writeTabText(QIODevice &device) const
 
 QString RowTable::cellStart(int row, int column, qsizetype maxLength) const
 {
-    Span span = m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)];
+    Span span = cellSpan(row, column);
     // A character takes at most four bytes of UTF-8; a sequence cut at the
     // end decodes past maxLength and is cut off below.
     const qsizetype room = span.utf16 || span.cp1252 ? maxLength : 4 * maxLength;
@@ -525,7 +601,7 @@ QString RowTable::cellStart(int row, int column, qsizetype maxLength) const
 // that character, so such a file gets a real mark in front.
 bool RowTable::opensWithByteOrderMark() const
 {
-    return !m_cells.empty() && textOf(m_cells.front()).startsWith(QChar(0xFEFF));
+    return !isEmpty() && textOf(cellSpan(0, 0)).startsWith(QChar(0xFEFF));
 }
 
 QString RowTable::textOf(Span span) const
@@ -555,7 +631,7 @@ quint16 RowTable::hintOf(Span span) const
 
 QString RowTable::cellText(int row, int column) const
 {
-    return textOf(m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)]);
+    return textOf(cellSpan(row, column));
 }
 
 QStringList RowTable::rowTexts(int row) const
@@ -590,7 +666,7 @@ void RowTable::setCell(int row, int column, QStringView text)
 {
     m_verbatimFrom = -1;
     const Span span = store(text);
-    m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)] = span;
+    widened(row)[column] = span;
     if (column == 0)
         m_nameHints[size_t(row)] = hintOf(span);
 }
@@ -598,16 +674,21 @@ void RowTable::setCell(int row, int column, QStringView text)
 void RowTable::appendRow(std::span<const QString> texts)
 {
     m_verbatimFrom = -1;
+    std::vector<Span> cells(static_cast<size_t>(m_columnCount));
     for (int c = 0; c < m_columnCount; ++c)
-        m_cells.push_back(size_t(c) < texts.size() ? store(texts[size_t(c)]) : EmptySpan);
-    m_nameHints.push_back(hintOf(m_cells[m_cells.size() - size_t(m_columnCount)]));
+        cells[size_t(c)] = size_t(c) < texts.size() ? store(texts[size_t(c)]) : EmptySpan;
+    pushRow(cells.data());
+    m_nameHints.push_back(hintOf(cells[0]));
 }
 
 void RowTable::removeRow(int row)
 {
     m_verbatimFrom = -1;
-    const auto first = m_cells.begin() + qsizetype(row) * m_columnCount;
-    m_cells.erase(first, first + m_columnCount);
+    // The spans of a wide row stay unused in m_wideSpans until the table is
+    // cleared or sorted, as removed text stays in m_utf16.
+    m_rowStarts.erase(m_rowStarts.begin() + row);
+    const auto first = m_lengths.begin() + qsizetype(row) * m_columnCount;
+    m_lengths.erase(first, first + m_columnCount);
     m_nameHints.erase(m_nameHints.begin() + row);
 }
 
@@ -615,14 +696,17 @@ void RowTable::moveRows(int from, int count, int destination)
 {
     if (count <= 0 || (destination >= from && destination <= from + count))
         return;
-    const auto at = [this](int row) { return m_cells.begin() + qsizetype(row) * m_columnCount; };
+    const auto at = [this](int row) { return m_lengths.begin() + qsizetype(row) * m_columnCount; };
+    const auto start = [this](int row) { return m_rowStarts.begin() + row; };
     const auto hint = [this](int row) { return m_nameHints.begin() + row; };
     m_verbatimFrom = -1;
     if (destination < from) {
         std::rotate(at(destination), at(from), at(from + count));
+        std::rotate(start(destination), start(from), start(from + count));
         std::rotate(hint(destination), hint(from), hint(from + count));
     } else {
         std::rotate(at(from), at(from + count), at(destination));
+        std::rotate(start(from), start(from + count), start(destination));
         std::rotate(hint(from), hint(from + count), hint(destination));
     }
 }
@@ -630,7 +714,9 @@ void RowTable::moveRows(int from, int count, int destination)
 void RowTable::clear()
 {
     m_verbatimFrom = -1;
-    m_cells.clear();
+    m_rowStarts.clear();
+    m_lengths.clear();
+    m_wideSpans.clear();
     m_nameHints.clear();
     m_utf8.clear();
     m_utf16.clear();
@@ -646,9 +732,7 @@ std::vector<int> RowTable::sortByColumn(int column, bool ascending, const QColla
 std::vector<int> RowTable::sortedOrder(int column, bool ascending, const QCollator &collator) const
 {
     const int rows = rowCount();
-    const auto cellAt = [&](int row) {
-        return m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)];
-    };
+    const auto cellAt = [&](int row) { return cellSpan(row, column); };
     const auto bytesOf = [&](Span s) {
         return QByteArrayView(m_utf8.constData() + s.start, qsizetype(s.length));
     };
@@ -782,30 +866,36 @@ void RowTable::applyOrder(const std::vector<int> &order)
     // once, here, in their new order.
     const size_t columns = size_t(m_columnCount);
     const size_t rows = order.size();
-    std::vector<Span> cells(m_cells.size());
-    std::vector<quint16> hints(rows);
+    RowTable sorted(m_columnCount);
+    sorted.reserveRows(qsizetype(rows));
+    sorted.m_nameHints.resize(rows);
     const char *const from = m_utf8.constData();
     const qsizetype fromSize = m_utf8.size();
     QByteArray packed(fromSize, Qt::Uninitialized);
     char *const base = packed.data();
     char *out = base;
     bool asWritten = true;
-    // The old rows lie anywhere: their spans and bytes are asked for ahead.
+    std::vector<Span> row(columns);
+    std::vector<Span> to(columns);
+    // The old rows lie anywhere: where they are kept, and then their bytes,
+    // are asked for ahead.
     constexpr size_t Ahead = 16;
     for (size_t r = 0; r < rows; ++r) {
-        if (r + 2 * Ahead < rows)
-            __builtin_prefetch(&m_cells[size_t(order[r + 2 * Ahead]) * columns]);
+        if (r + 2 * Ahead < rows) {
+            const size_t later = size_t(order[r + 2 * Ahead]);
+            __builtin_prefetch(&m_rowStarts[later]);
+            __builtin_prefetch(&m_lengths[later * columns]);
+        }
         if (r + Ahead < rows) {
-            const Span ahead = m_cells[size_t(order[r + Ahead]) * columns];
+            const Span ahead = cellSpan(order[r + Ahead], 0);
             if (!ahead.utf16) {
                 __builtin_prefetch(from + ahead.start);
                 __builtin_prefetch(from + ahead.start + 64);
             }
         }
-        const size_t old = size_t(order[r]);
-        const Span *const row = &m_cells[old * columns];
-        Span *const to = &cells[r * columns];
-        hints[r] = m_nameHints[old];
+        const int old = order[r];
+        rowSpans(old, row.data());
+        sorted.m_nameHints[r] = m_nameHints[size_t(old)];
         // A row as written, its cells one after another each with its TAB and
         // then LF, moves in one piece with its separators. (A QByteArray ends
         // with a NUL, so the byte after the last one can be read.)
@@ -825,6 +915,7 @@ void RowTable::applyOrder(const std::vector<int> &order)
                 to[c] = makeSpan((out - base) + (qsizetype(row[c].start) - first), row[c].length,
                                  false, false);
             out += size;
+            sorted.pushRow(to.data());
             continue;
         }
         asWritten = false;
@@ -836,10 +927,13 @@ void RowTable::applyOrder(const std::vector<int> &order)
             to[c].start = quint32(out - base);
             out += row[c].length;
         }
+        sorted.pushRow(to.data());
     }
     packed.truncate(out - base);
-    m_cells = std::move(cells);
-    m_nameHints = std::move(hints);
+    m_rowStarts = std::move(sorted.m_rowStarts);
+    m_lengths = std::move(sorted.m_lengths);
+    m_wideSpans = std::move(sorted.m_wideSpans);
+    m_nameHints = std::move(sorted.m_nameHints);
     m_utf8 = std::move(packed);
     m_verbatimFrom = asWritten ? 0 : -1;
 }
@@ -886,8 +980,7 @@ int RowTable::findRow(int column, QStringView text) const
     for (int r = 0; r < rows; ++r) {
         if (hint && m_nameHints[size_t(r)] && m_nameHints[size_t(r)] != hint)
             continue;
-        if (cellEqualsIgnoringCase(m_cells[size_t(r) * size_t(m_columnCount) + size_t(column)],
-                                   text))
+        if (cellEqualsIgnoringCase(cellSpan(r, column), text))
             return r;
     }
     return -1;
@@ -906,7 +999,7 @@ int RowTable::findPrefix(int column, QStringView prefix, int from) const
                    [](QChar c) { return QChar(QChar::toCaseFolded(c.unicode())); });
     const auto *const units = reinterpret_cast<const char16_t *>(folded.utf16());
     const auto startsWith = [&](int row) {
-        const Span s = m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)];
+        const Span s = cellSpan(row, column);
         // Every kept form (UTF-8, UTF-16, Windows-1252) takes at least one
         // unit per character, so a shorter cell cannot start with the prefix.
         if (s.length < n)

@@ -51,8 +51,8 @@ public:
     [[nodiscard]] bool writeTabText(QIODevice &device) const;
 
     int columnCount() const { return m_columnCount; }
-    int rowCount() const { return int(m_cells.size() / size_t(m_columnCount)); }
-    bool isEmpty() const { return m_cells.empty(); }
+    int rowCount() const { return int(m_rowStarts.size()); }
+    bool isEmpty() const { return m_rowStarts.empty(); }
 
     QString cellText(int row, int column) const;
     // The first maxLength characters of a cell, without decoding the rest.
@@ -95,9 +95,9 @@ public:
     static QString sanitized(QStringView text);
 
 private:
-    // Eight bytes a cell: a million rows of four cells take 32 MB beside
-    // their file. So a loaded file holds at most MaxFileBytes, and a field
-    // at most MaxFieldBytes.
+    // A cell's bytes, where a row keeps its cells apart (see m_lengths).
+    // Starts of 32 bits: a loaded file holds at most MaxFileBytes, and a
+    // field at most MaxFieldBytes.
     struct Span
     {
         quint32 start;
@@ -128,11 +128,28 @@ private:
     bool opensWithByteOrderMark() const;
     quint16 hintOf(Span span) const;
     bool cellEqualsIgnoringCase(Span span, QStringView text) const;
+    Span cellSpan(int row, int column) const;
+    // Writes the spans of a row's cells to spans[0, columnCount).
+    void rowSpans(int row, Span *spans) const;
+    // Adds a row of columnCount cells, kept short when they allow it.
+    void pushRow(const Span *spans);
+    // Gives a row spans of its own, so that one of them can be set.
+    Span *widened(int row);
 
     int m_columnCount;
     QByteArray m_utf8; // a loaded file, well-formed UTF-8, separators and all
     QString m_utf16;
-    std::vector<Span> m_cells; // row-major
+    // Most rows of a loaded file are its UTF-8 cells one after another, each
+    // followed by one separator: such a row keeps only where it starts and
+    // the length of each cell, six bytes a row and two a cell, so a million
+    // rows of four cells take 12 MB beside their file. Any other row (a cell
+    // set since, a Windows-1252 line, a cell of WideRow bytes or more) has
+    // WideRow as its first length, and its start says where its cells' spans
+    // begin in m_wideSpans.
+    static constexpr quint16 WideRow = 0xFFFF;
+    std::vector<quint32> m_rowStarts;
+    std::vector<quint16> m_lengths; // row-major
+    std::vector<Span> m_wideSpans;  // columnCount a wide row
     // Where the loaded file starts over again as the output, byte for byte:
     // every row with all its cells each followed by a TAB, then LF, and
     // nothing changed since. -1 otherwise.

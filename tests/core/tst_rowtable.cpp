@@ -141,6 +141,7 @@ private slots:
     void sequencesAtEveryPlaceReadAsDecodedText();
     void editsOfALoadedFileSaveAsText();
     void bigChangedTableWritesExactly();
+    void randomChangesAgreeWithPlainRows();
     void everyChangeReachesTheSave_data();
     void everyChangeReachesTheSave();
     void refusedWriteIsReported();
@@ -464,6 +465,87 @@ void tst_RowTable::bigChangedTableWritesExactly()
     for (const QString &name : names) {
         QVERIFY2(firstNamed(name) >= 0, qPrintable(name));
         QCOMPARE(table.findRow(0, name), firstNamed(name));
+    }
+}
+
+// Rows are kept short or wide depending on how their cells lie in the file
+// and on what was done to them since: random files, with cells around the
+// length where a row can no longer be kept short, changed in random ways,
+// must read and save as plain rows changed the same way.
+void tst_RowTable::randomChangesAgreeWithPlainRows()
+{
+    QRandomGenerator random(20261213);
+    const QCollator collator = RowTable::sortCollator();
+    const QList<qsizetype> longLengths{65534, 65535, 65536, 70000};
+    for (int i = 0; i < 300; ++i) {
+        QByteArray bytes = randomFileBytes(random);
+        if (random.bounded(3) == 0) {
+            // A line with one long cell in front, or a long piece anywhere.
+            const QByteArray cell(longLengths.at(random.bounded(longLengths.size())), 'L');
+            if (random.bounded(2)) {
+                QByteArrayList line{"a", "b", "c", "d"};
+                line[random.bounded(line.size())] = cell;
+                bytes.prepend(line.join('\t') + (random.bounded(2) ? "\t\n" : "\n"));
+            } else {
+                bytes.insert(random.bounded(bytes.size() + 1), cell);
+            }
+        }
+        const int columns = 4 + int(random.bounded(2));
+        QList<QStringList> rows = plainRows(decodeText(bytes), columns);
+        RowTable table = RowTable::fromFileBytes(bytes, columns);
+        const QByteArray hex = bytes.left(200).toHex(' ');
+        for (int step = 0; step < 12; ++step) {
+            const int count = int(rows.size());
+            const int row = count ? int(random.bounded(count)) : 0;
+            switch (random.bounded(5)) {
+            case 0:
+                if (count) {
+                    const int c = int(random.bounded(columns));
+                    const QString text =
+                        random.bounded(2) ? QStringLiteral("Zo\u00EB %1").arg(step) : QString();
+                    table.setCell(row, c, text);
+                    rows[row][c] = text;
+                }
+                break;
+            case 1: {
+                const QStringList cells{QStringLiteral("New %1").arg(step), QStringLiteral("x")};
+                table.appendRow(cells);
+                QStringList padded = cells;
+                padded.resize(columns);
+                rows.append(padded);
+                break;
+            }
+            case 2:
+                if (count) {
+                    table.removeRow(row);
+                    rows.removeAt(row);
+                }
+                break;
+            case 3:
+                if (count) {
+                    const int destination = int(random.bounded(count + 1));
+                    table.moveRows(row, 1, destination);
+                    if (destination < row || destination > row + 1)
+                        rows.move(row, destination > row ? destination - 1 : destination);
+                }
+                break;
+            default: {
+                const int c = int(random.bounded(columns));
+                const bool ascending = random.bounded(2);
+                table.sortByColumn(c, ascending, collator);
+                std::stable_sort(
+                    rows.begin(), rows.end(), [&](const QStringList &a, const QStringList &b) {
+                        const int compared =
+                            collator.sortKey(a.at(c)).compare(collator.sortKey(b.at(c)));
+                        return ascending ? compared < 0 : compared > 0;
+                    });
+                break;
+            }
+            }
+            QVERIFY2(rowsOf(table) == rows, hex.constData());
+        }
+        QVERIFY2(table.toTabText() == plainSave(rows), hex.constData());
+        QVERIFY2(written(table) == plainSave(rows), hex.constData());
     }
 }
 
