@@ -130,6 +130,18 @@ qsizetype countRows(QByteArrayView bytes)
     return rows;
 }
 
+// Room for the rows of bytes: their number where counting is cheap, else
+// a quarter more than the first megabyte's lines promise for the whole. Room
+// never used costs no memory, and rows beyond it only make the room grow.
+qsizetype roomForRows(QByteArrayView bytes)
+{
+    constexpr qsizetype Sample = 1024 * 1024;
+    if (bytes.size() <= 4 * Sample)
+        return countRows(bytes);
+    const qsizetype sampled = countRows(bytes.first(Sample));
+    return qsizetype(double(sampled) * double(bytes.size()) / double(Sample) * 1.25) + 1024;
+}
+
 qsizetype countRows(QStringView text)
 {
     const auto endsLine = [](QChar c) { return c == u'\n' || c == u'\r'; };
@@ -229,7 +241,7 @@ void RowTable::rowSpans(int row, Span *spans) const
     }
 }
 
-void RowTable::pushRow(const Span *spans)
+inline void RowTable::pushRow(const Span *spans)
 {
     // Short when every cell is UTF-8 of the loaded file and follows the one
     // before it after one separator. An empty cell lies where it would
@@ -375,7 +387,7 @@ RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
     table.m_utf8 = std::move(bytes);
     const char *const data = table.m_utf8.constData();
     const qsizetype size = table.m_utf8.size();
-    table.reserveRows(countRows(QByteArrayView(data + begin, size - begin)));
+    table.reserveRows(roomForRows(QByteArrayView(data + begin, size - begin)));
     // Only a line that is not UTF-8 is read as Windows-1252; its bytes stay
     // where they are, like the others.
     bool verbatim = true;

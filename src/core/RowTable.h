@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FileResult.h"
+#include "core/HugePages.h"
 
 #include <QByteArray>
 #include <QString>
@@ -147,9 +148,9 @@ private:
     // WideRow as its first length, and its start says where its cells' spans
     // begin in m_wideSpans.
     static constexpr quint16 WideRow = 0xFFFF;
-    std::vector<quint32> m_rowStarts;
-    std::vector<quint16> m_lengths; // row-major
-    std::vector<Span> m_wideSpans;  // columnCount a wide row
+    std::vector<quint32, HugePageAllocator<quint32>> m_rowStarts;
+    std::vector<quint16, HugePageAllocator<quint16>> m_lengths; // row-major
+    std::vector<Span> m_wideSpans;                              // columnCount a wide row
     // Where the loaded file starts over again as the output, byte for byte:
     // every row with all its cells each followed by a TAB, then LF, and
     // nothing changed since. -1 otherwise.
@@ -157,7 +158,7 @@ private:
     // Per row, a digest of the first two characters of cell 0, case folded
     // (0 when one lies beyond U+FFFF): lets findRow() pass over most rows
     // without reading their names.
-    std::vector<quint16> m_nameHints;
+    std::vector<quint16, HugePageAllocator<quint16>> m_nameHints;
 };
 
 } // namespace tavix

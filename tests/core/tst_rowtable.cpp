@@ -142,6 +142,7 @@ private slots:
     void editsOfALoadedFileSaveAsText();
     void bigChangedTableWritesExactly();
     void randomChangesAgreeWithPlainRows();
+    void manyRowsInBigPages();
     void everyChangeReachesTheSave_data();
     void everyChangeReachesTheSave();
     void refusedWriteIsReported();
@@ -547,6 +548,26 @@ void tst_RowTable::randomChangesAgreeWithPlainRows()
         QVERIFY2(table.toTabText() == plainSave(rows), hex.constData());
         QVERIFY2(written(table) == plainSave(rows), hex.constData());
     }
+}
+
+// Enough rows that what keeps them is taken in 2 MB pages; more than the
+// first megabyte of the file promises, so that room is made on the way.
+void tst_RowTable::manyRowsInBigPages()
+{
+    QByteArray file;
+    for (int r = 0; r < 20000; ++r)
+        file += "Name " + QByteArray::number(r) + "\t" + QByteArray(60, 'x') + "\t\t\t\n";
+    for (int r = 0; r < 700000; ++r)
+        file += QByteArray::number(r % 1000) + "\t\t\t\t\n";
+    RowTable table = RowTable::fromFileBytes(file, 4);
+    QCOMPARE(table.rowCount(), 720000);
+    QCOMPARE(table.cellText(19999, 0), QStringLiteral("Name 19999"));
+    QCOMPARE(table.cellText(719999, 0), QStringLiteral("999"));
+    QCOMPARE(table.toTabText(), file);
+    table.sortByColumn(0, false, RowTable::sortCollator());
+    QCOMPARE(table.cellText(0, 0), QStringLiteral("Name 19999"));
+    QCOMPARE(table.cellText(719999, 0), QStringLiteral("0"));
+    QCOMPARE(table.findRow(0, u"name 7"), 19992);
 }
 
 void tst_RowTable::everyChangeReachesTheSave_data()
