@@ -1,5 +1,6 @@
 #include "core/TextFile.h"
 
+#include "core/HugePages.h"
 #include "core/Utf8.h"
 
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <QStringDecoder>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -37,25 +37,6 @@ QChar *appendWindows1252(QByteArrayView bytes, QChar *out)
         *out++ = QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b));
     }
     return out;
-}
-
-// Memory fresh from the system costs a fault for every page at its first
-// touch; a big file read into pages of 2 MB instead of 4 KB takes a few
-// hundred faults instead of tens of thousands.
-void adviseHugePages(char *data, qint64 size)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr quintptr Huge = 2 * 1024 * 1024;
-    if (size < qint64(4 * Huge))
-        return;
-    const quintptr begin = (quintptr(data) + Huge - 1) & ~(Huge - 1);
-    const quintptr end = (quintptr(data) + quintptr(size)) & ~(Huge - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(size);
-#endif
 }
 
 } // namespace
@@ -110,7 +91,7 @@ FileRead readWholeFile(const QString &path)
     // has grown by since.
     const qint64 size = file.size();
     QByteArray bytes(size, Qt::Uninitialized);
-    adviseHugePages(bytes.data(), size);
+    adviseHugePages(bytes.data(), std::size_t(size));
     qint64 done = 0;
     while (done < size) {
         const qint64 n = file.read(bytes.data() + done, size - done);
