@@ -54,6 +54,8 @@ const std::vector<Figure> &figures()
          B::RatioAtMost, 4, Figure::Unit::Bytes},
         {"BM_FreshOpen/1000000", "Open a 1,000,000-row Topic as \"Use\" does, fresh process",
          "fresh process: mmap + memchr of the file", B::RatioAtMost, 2},
+        {"BM_FreshOpenEmpty/1000000", "Open an empty Topic as \"Use\" does, fresh process",
+         "fresh process: mmap + memchr of the 1,000,000-row file", B::None, 0},
         {"BM_FreshPeakMemory/1000000", "Peak RSS, 1,000,000-row Topic above an empty one",
          "file size", B::RatioAtMost, 1.3, Figure::Unit::Bytes},
         {"BM_FreshSort/1000000", "First heading sort, 1,000,000 rows, fresh process",

@@ -216,6 +216,16 @@ void BM_FreshOpen(benchmark::State &state)
         [&] { return probe(state, "scan", recordFile(rows))["scan"]; });
 }
 
+// An empty Topic opened the same way, against the same reference: what the
+// window, its list and its first paint take before any row.
+void BM_FreshOpenEmpty(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    measurePair(
+        state, [&] { return probe(state, "open", BenchData::emptyTopic().toStdString())["open"]; },
+        [&] { return probe(state, "scan", recordFile(rows))["scan"]; });
+}
+
 // The peak memory of that process above one that opens an empty Topic,
 // against the file's size.
 void BM_FreshPeakMemory(benchmark::State &state)
@@ -293,6 +303,11 @@ BENCHMARK(BM_StartUpMenuWindow)->Iterations(10)->UseManualTime()->Unit(benchmark
 BENCHMARK(BM_StartUpOverMenuWindow)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory)->Arg(100000)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_FreshOpen)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreshOpenEmpty)
     ->Arg(1000000)
     ->Iterations(1)
     ->UseManualTime()
