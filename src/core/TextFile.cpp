@@ -142,10 +142,9 @@ namespace {
 // when it likes: until the folder is synced, a power cut can bring back the
 // old file, or no file at all for a new one, though the save was reported
 // done. QSaveFile syncs the file's bytes but never the folder.
-void syncFolder(const QString &folder)
+void syncFolder(const QByteArray &folder)
 {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     // A failure here does not make the save a failed one: the new file is in
@@ -178,14 +177,18 @@ bool savesThroughOwnName(const QByteArray &nativePath, const FileStamp &onDisk)
 }
 
 // The folder whose entry the save changed: beside the file, or beside what a
-// link points at. Empty for a link that points nowhere.
-QString changedFolder(const QString &path, const FileStamp &onDisk)
+// link points at. Empty for a link that points nowhere. A file's own path
+// names its folder as the system found it for the rename.
+QByteArray changedFolder(const QString &path, const QByteArray &nativePath, const FileStamp &onDisk)
 {
+    const qsizetype slash = nativePath.lastIndexOf('/');
+    if (!onDisk.isSymLink() && slash >= 0)
+        return nativePath.left(slash > 0 ? slash : 1);
     const QFileInfo info(path);
     if (!onDisk.isSymLink())
-        return info.absolutePath();
+        return QFile::encodeName(info.absolutePath());
     const QString target = QFileInfo(info.absoluteFilePath()).canonicalFilePath();
-    return target.isEmpty() ? QString() : QFileInfo(target).absolutePath();
+    return target.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(target).absolutePath());
 }
 
 // Whether the file's owner and mode show that this user may write it. Where
@@ -304,7 +307,7 @@ FileResult saveOnce(const QString &path, const FileStamp &onDisk,
             return failed(QString::fromLocal8Bit(std::generic_category().message(error)));
         }
     }
-    if (const QString folder = changedFolder(path, onDisk); !folder.isEmpty())
+    if (const QByteArray folder = changedFolder(path, nativePath, onDisk); !folder.isEmpty())
         syncFolder(folder);
     return {};
 }
