@@ -32,7 +32,12 @@ QStringList catalogueTopicNames()
 
 FileResult saveCatalogue(const RowTable &topics)
 {
-    return writeFileAtomically(catalogueFilePath(),
+    return saveCatalogue(topics, FileStamp::of(catalogueFilePath()));
+}
+
+FileResult saveCatalogue(const RowTable &topics, const FileStamp &onDisk)
+{
+    return writeFileAtomically(catalogueFilePath(), onDisk,
                                [&topics](QIODevice &file) { return topics.writeTabText(file); });
 }
 

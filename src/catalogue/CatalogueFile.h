@@ -27,5 +27,8 @@ QString catalogueFilePath();
 
 // Replaces the catalogue file whole.
 FileResult saveCatalogue(const RowTable &topics);
+// The same where the file has just been looked at: onDisk is FileStamp::of()
+// of its path, taken before the save.
+FileResult saveCatalogue(const RowTable &topics, const FileStamp &onDisk);
 
 } // namespace tavix

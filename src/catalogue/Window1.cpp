@@ -217,7 +217,9 @@ FileResult Window1::saveTopics()
         [&] {
             const MindfulSave mindful = saveMindingOthers(
                 path, m_catalogueStamp, holdsOwnChanges(), [this] { return topicNames(); },
-                [this] { return saveCatalogue(m_topics->rows()); });
+                [this](const FileStamp &onDisk) {
+                    return saveCatalogue(m_topics->rows(), onDisk);
+                });
             keptAs = mindful.keptAs;
             if (mindful.result.ok())
                 m_savedRevision = m_topics->revision();

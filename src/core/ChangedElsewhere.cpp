@@ -28,7 +28,7 @@ QString changedElsewherePath(const QString &path, std::int64_t modifiedSeconds,
 
 MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownChanges,
                               const std::function<QStringList()> &topicNames,
-                              const std::function<FileResult()> &save)
+                              const std::function<FileResult(const FileStamp &)> &save)
 {
     const FileStamp onDisk = FileStamp::of(path);
     // Only an ordinary file, or none, is another program's version: a folder
@@ -50,7 +50,8 @@ MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownCha
                     {}};
         outcome.keptAs = aside;
     }
-    outcome.result = save();
+    // Moved aside, the path is looked at anew: it should now be empty.
+    outcome.result = save(outcome.keptAs.isEmpty() ? onDisk : FileStamp::of(path));
     if (outcome.result.ok()) {
         known = FileStamp::of(path);
         return outcome;

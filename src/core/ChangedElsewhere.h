@@ -29,9 +29,11 @@ struct [[nodiscard]] MindfulSave
 //   under a name that says what it is (never one of topicNames(), asked for
 //   only then), and Tavix's version is saved in its place;
 // - a folder or the like in the file's place: saved, which fails and tells.
+// save(onDisk) gets the path as it was looked at just before, so it need not
+// look again.
 MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownChanges,
                               const std::function<QStringList()> &topicNames,
-                              const std::function<FileResult()> &save);
+                              const std::function<FileResult(const FileStamp &)> &save);
 
 // "<name> (changed elsewhere <date> <time>).txt" beside path, for a version
 // another program saved at modifiedSeconds; made unique against the folder

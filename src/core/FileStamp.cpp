@@ -9,13 +9,25 @@ namespace tavix {
 FileStamp FileStamp::of(const QString &path)
 {
     FileStamp stamp;
+    if (path.isEmpty())
+        return stamp;
+    const QByteArray native = QFile::encodeName(path);
     struct stat info
     {
     };
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+    // Nearly every path is no link: then the one look tells everything.
+    if (::lstat(native.constData(), &info) != 0)
         return stamp;
+    if (S_ISLNK(info.st_mode)) {
+        stamp.m_link = true;
+        if (::stat(native.constData(), &info) != 0)
+            return stamp;
+    }
     stamp.m_exists = true;
     stamp.m_regular = S_ISREG(info.st_mode);
+    stamp.m_directory = S_ISDIR(info.st_mode);
+    stamp.m_permissions = info.st_mode & 0777;
+    stamp.m_owner = info.st_uid;
     stamp.m_size = info.st_size;
 #if defined(__APPLE__)
     stamp.m_mtimeSeconds = info.st_mtimespec.tv_sec;

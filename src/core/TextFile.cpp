@@ -1,5 +1,6 @@
 #include "core/TextFile.h"
 
+#include "core/FileStamp.h"
 #include "core/HugePages.h"
 #include "core/Utf8.h"
 
@@ -14,9 +15,11 @@
 #include <QStringDecoder>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <cerrno>
+#include <system_error>
 
 namespace tavix {
 
@@ -120,10 +123,9 @@ namespace {
 // when it likes: until the folder is synced, a power cut can bring back the
 // old file, or no file at all for a new one, though the save was reported
 // done. QSaveFile syncs the file's bytes but never the folder.
-void syncFolder(const QString &folder)
+void syncFolder(const QByteArray &folder)
 {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     // A failure here does not make the save a failed one: the new file is in
@@ -148,60 +150,145 @@ constexpr qsizetype QtTemporarySuffixBytes = 7;
 // Whether the save goes through the program's own temporary name. A link is
 // saved where it points, beside a file the program knows nothing of, and a
 // name too long for the suffix keeps QSaveFile's naming: both as before.
-bool savesThroughOwnName(const QFileInfo &info)
+bool savesThroughOwnName(const QByteArray &nativePath, const FileStamp &onDisk)
 {
-    return !info.isSymLink() && QFile::encodeName(info.fileName()).size() + SavingSuffix.size() +
-                                        QtTemporarySuffixBytes <=
-                                    MaxFileNameBytes;
+    const qsizetype fileNameBytes = nativePath.size() - (nativePath.lastIndexOf('/') + 1);
+    return !onDisk.isSymLink() &&
+           fileNameBytes + SavingSuffix.size() + QtTemporarySuffixBytes <= MaxFileNameBytes;
 }
 
 // The folder whose entry the save changed: beside the file, or beside what a
-// link points at. Empty for a link that points nowhere.
-QString changedFolder(const QFileInfo &info)
+// link points at. Empty for a link that points nowhere. A file's own path
+// names its folder as the system found it for the rename.
+QByteArray changedFolder(const QString &path, const QByteArray &nativePath, const FileStamp &onDisk)
 {
-    if (!info.isSymLink())
-        return info.absolutePath();
+    const qsizetype slash = nativePath.lastIndexOf('/');
+    if (!onDisk.isSymLink() && slash >= 0)
+        return nativePath.left(slash > 0 ? slash : 1);
+    const QFileInfo info(path);
+    if (!onDisk.isSymLink())
+        return QFile::encodeName(info.absolutePath());
     const QString target = QFileInfo(info.absoluteFilePath()).canonicalFilePath();
-    return target.isEmpty() ? QString() : QFileInfo(target).absolutePath();
+    return target.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(target).absolutePath());
 }
 
-FileResult saveOnce(const QFileInfo &info, const std::function<bool(QIODevice &)> &write)
+// Whether the file's owner and mode show that this user may write it. Where
+// they do, the system is not asked beforehand; a file they cannot tell about
+// (another's file, the owner's write bit not set) is asked about with access().
+bool modeShowsWritable(const FileStamp &onDisk)
 {
-    const QString path = info.filePath();
-    const bool ownName = savesThroughOwnName(info);
-    const QString written = ownName ? path + SavingSuffix : path;
+    static const uid_t user = ::getuid();
+    return onDisk.owner() == user && (onDisk.permissionBits() & S_IWUSR);
+}
+
+// The permissions the new file takes from the one it replaces, the same as
+// QFile::setPermissions(QFileInfo::permissions()) gives: what the user may do
+// with the file counts as the owner's right too. The user may write it, or
+// the save would have been refused. Asked of the system only where the
+// owner's bit does not already say it; no one may run a file that has no
+// execute bit at all.
+mode_t keptPermissions(const QByteArray &path, const FileStamp &onDisk)
+{
+    mode_t mode = onDisk.permissionBits() | S_IWUSR;
+    if (!(mode & S_IRUSR) && ::access(path.constData(), R_OK) == 0)
+        mode |= S_IRUSR;
+    if (!(mode & S_IXUSR) && (mode & (S_IXGRP | S_IXOTH)) && ::access(path.constData(), X_OK) == 0)
+        mode |= S_IXUSR;
+    return mode;
+}
+
+// Puts the bytes straight into the descriptor of QSaveFile's temporary file.
+// Written through QSaveFile itself, the first write would ask the system
+// whether the file is a pipe or a device, which that file never is, and
+// every write would pass Qt's buffering, which a save that writes its bytes
+// in a few big pieces has no use for. QSaveFile still makes the file, syncs
+// it and moves it into place.
+class DescriptorWriter final : public QIODevice
+{
+public:
+    explicit DescriptorWriter(int fd) : m_fd(fd)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    // The system's reason for the last failed write; 0 when none failed.
+    int failure() const { return m_failure; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        qint64 done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_failure = n < 0 ? errno : ENOSPC;
+                return done > 0 ? done : -1;
+            }
+            done += n;
+        }
+        return done;
+    }
+
+private:
+    const int m_fd;
+    int m_failure = 0;
+};
+
+FileResult notWritable(const QString &path)
+{
+    return FileResult::failure(QSaveFile::tr("Existing file %1 is not writable").arg(path));
+}
+
+FileResult saveOnce(const QString &path, const FileStamp &onDisk,
+                    const std::function<bool(QIODevice &)> &write)
+{
+    const QByteArray nativePath = QFile::encodeName(path);
+    const bool ownName = savesThroughOwnName(nativePath, onDisk);
+    const bool replaces = ownName && onDisk.exists();
     // QSaveFile refuses to replace a file that may not be written to; the
     // rename would replace it all the same, so the refusal is made here.
-    if (ownName && info.exists() && !info.isWritable())
-        return FileResult::failure(QSaveFile::tr("Existing file %1 is not writable").arg(path));
+    // Where the mode shows the file writable, the system is asked only when
+    // the save fails (a read-only mount, a file made immutable), which then
+    // reports the same refusal.
+    const bool askedBefore = replaces && !modeShowsWritable(onDisk);
+    if (askedBefore && ::access(nativePath.constData(), W_OK) != 0)
+        return notWritable(path);
+    const auto failed = [&](const QString &error) {
+        if (replaces && !askedBefore && ::access(nativePath.constData(), W_OK) != 0)
+            return notWritable(path);
+        return FileResult::failure(error);
+    };
+    const QString written = ownName ? path + SavingSuffix : path;
     QSaveFile file(written);
     if (!file.open(QIODevice::WriteOnly))
-        return FileResult::failure(file.errorString());
+        return failed(file.errorString());
     // QSaveFile keeps the permissions of the file it replaces; the file under
     // the program's own name replaces none, so it takes the data file's.
-    if (ownName && info.exists())
-        file.setPermissions(info.permissions());
-    // QSaveFile::commit() does not notice a failed flush of its buffer and
-    // would move a cut-off file into place, so flush and check first.
-    if (!write(file) || !file.flush() || file.error() != QFileDevice::NoError) {
-        FileResult failed = FileResult::failure(file.errorString());
+    if (replaces)
+        ::fchmod(file.handle(), keptPermissions(nativePath, onDisk));
+    DescriptorWriter writer(file.handle());
+    if (!write(writer)) {
+        const QString error =
+            writer.failure() ? qt_error_string(writer.failure()) : writer.errorString();
         file.cancelWriting();
-        return failed;
+        return failed(error);
     }
     if (!file.commit())
-        return FileResult::failure(file.errorString());
+        return failed(file.errorString());
     if (ownName) {
         // rename() replaces the data file in one step: a reader sees the old
         // content or the new, never a mixture or no file.
-        std::error_code error;
-        std::filesystem::rename(QFile::encodeName(written).toStdString(),
-                                QFile::encodeName(path).toStdString(), error);
-        if (error) {
-            QFile::remove(written);
-            return FileResult::failure(QString::fromLocal8Bit(error.message()));
+        const QByteArray nativeWritten = nativePath + QByteArrayView(SavingSuffix);
+        if (::rename(nativeWritten.constData(), nativePath.constData()) != 0) {
+            const int error = errno;
+            ::unlink(nativeWritten.constData());
+            return failed(QString::fromLocal8Bit(std::generic_category().message(error)));
         }
     }
-    if (const QString folder = changedFolder(info); !folder.isEmpty())
+    if (const QByteArray folder = changedFolder(path, nativePath, onDisk); !folder.isEmpty())
         syncFolder(folder);
     return {};
 }
@@ -210,22 +297,29 @@ FileResult saveOnce(const QFileInfo &info, const std::function<bool(QIODevice &)
 
 FileResult writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write)
 {
-    // One look at the path: a save would put a file in place of a folder,
-    // a pipe or a device.
-    const QFileInfo info(path);
-    if (info.isDir())
+    return writeFileAtomically(path, FileStamp::of(path), write);
+}
+
+FileResult writeFileAtomically(const QString &path, const FileStamp &onDisk,
+                               const std::function<bool(QIODevice &)> &write)
+{
+    // A save would put a file in place of a folder, a pipe or a device.
+    if (onDisk.isDirectory())
         return FileResult::failure(QStringLiteral("%1 is a folder, not a file.").arg(path));
-    if (info.exists() && !info.isFile())
+    if (onDisk.exists() && !onDisk.isRegularFile())
         return FileResult::failure(QStringLiteral("%1 is not an ordinary file.").arg(path));
     // The folder is nearly always there: it is looked at only when the save
     // fails.
-    FileResult saved = saveOnce(info, write);
-    if (saved.ok() || QFileInfo(info.absolutePath()).isDir())
+    FileResult saved = saveOnce(path, onDisk, write);
+    if (saved.ok())
         return saved;
-    if (!QDir().mkpath(info.absolutePath()))
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir())
+        return saved;
+    if (!QDir().mkpath(folder))
         return FileResult::failure(
-            QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath()));
-    return saveOnce(info, write);
+            QStringLiteral("The folder %1 could not be created.").arg(folder));
+    return saveOnce(path, onDisk, write);
 }
 
 FileResult moveToTrashOrDelete(const QString &path)

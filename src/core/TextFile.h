@@ -13,6 +13,8 @@ class QIODevice;
 
 namespace tavix {
 
+class FileStamp;
+
 // Decodes a data file line by line: a line that is well-formed UTF-8 is read
 // as UTF-8, any other as Windows-1252, which maps every byte to a character,
 // so nothing is lost and the next save keeps the text. A line that another
@@ -39,6 +41,10 @@ FileResult writeFileAtomically(const QString &path, QByteArrayView bytes);
 // The same with the bytes written by write(file), which returns false when
 // the file did not take them all.
 FileResult writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &write);
+// The same where the caller has just looked at the path: onDisk is
+// FileStamp::of(path), taken before the save.
+FileResult writeFileAtomically(const QString &path, const FileStamp &onDisk,
+                               const std::function<bool(QIODevice &)> &write);
 
 // Writes what could not be saved where it belongs to a new file
 // "<baseName> unsaved <date time>.txt" in the program's own data location or,

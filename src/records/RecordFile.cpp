@@ -27,14 +27,25 @@ bool isUsableTopicName(const QString &topic)
     return true;
 }
 
-QString recordFilePath(const QString &topic, const QStringList *topicNames)
+namespace {
+
+// A record file's path, and the look at it that found it: a save takes what
+// it must know of the file from that look.
+struct FoundFile
+{
+    QString path;
+    FileStamp onDisk;
+};
+
+FoundFile findRecordFile(const QString &topic, const QStringList *topicNames)
 {
     if (!isUsableTopicName(topic))
         return {};
     const QString fileName = topic + u".txt";
     const QString exact = dataFilePath(fileName);
-    if (QFileInfo::exists(exact))
-        return exact;
+    const FileStamp exactOnDisk = FileStamp::of(exact);
+    if (exactOnDisk.exists())
+        return {exact, exactOnDisk};
     const QDir folder(dataFolderPath());
     const QStringList entries =
         folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -50,10 +61,19 @@ QString recordFilePath(const QString &topic, const QStringList *topicNames)
         return topicNames->contains(topic) && topicNames->contains(entry.chopped(4));
     };
     for (const QString &entry : entries) {
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0 && !isAnotherTopics(entry))
-            return folder.filePath(entry);
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0 && !isAnotherTopics(entry)) {
+            const QString path = folder.filePath(entry);
+            return {path, path == exact ? exactOnDisk : FileStamp::of(path)};
+        }
     }
-    return exact;
+    return {exact, exactOnDisk};
+}
+
+} // namespace
+
+QString recordFilePath(const QString &topic, const QStringList *topicNames)
+{
+    return findRecordFile(topic, topicNames).path;
 }
 
 Loaded<RowTable> loadRecords(const QString &topic, FileStamp *stamp)
@@ -69,15 +89,16 @@ Loaded<RowTable> loadRecords(const QString &topic, FileStamp *stamp)
 
 FileResult saveRecords(const QString &topic, const RowTable &rows)
 {
-    const QString path = recordFilePath(topic);
-    if (path.isEmpty())
+    const FoundFile found = findRecordFile(topic, nullptr);
+    if (found.path.isEmpty())
         return {};
-    return saveRecordsAt(path, rows);
+    return saveRecordsAt(found.path, rows, found.onDisk);
 }
 
-FileResult saveRecordsAt(const QString &path, const RowTable &rows)
+FileResult saveRecordsAt(const QString &path, const RowTable &rows, const FileStamp &onDisk)
 {
-    return writeFileAtomically(path, [&rows](QIODevice &file) { return rows.writeTabText(file); });
+    return writeFileAtomically(path, onDisk,
+                               [&rows](QIODevice &file) { return rows.writeTabText(file); });
 }
 
 FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic,

@@ -35,8 +35,8 @@ Loaded<RowTable> loadRecords(const QString &topic, FileStamp *stamp = nullptr);
 FileResult saveRecords(const QString &topic, const RowTable &rows);
 // The same into the record file at path, found by recordFilePath() before:
 // a save that has just moved another program's version aside must not look
-// for the file anew.
-FileResult saveRecordsAt(const QString &path, const RowTable &rows);
+// for the file anew. onDisk is FileStamp::of(path), taken just before.
+FileResult saveRecordsAt(const QString &path, const RowTable &rows, const FileStamp &onDisk);
 
 // Gives a renamed Topic its rows under the new name. The old file is removed
 // only once the new one holds its content, and kept while another Topic of

@@ -247,7 +247,9 @@ FileResult Window2::saveRows(QString *path)
         [&] {
             const MindfulSave mindful =
                 saveMindingOthers(*path, m_recordsStamp, holdsOwnChanges(), &catalogueTopicNames,
-                                  [&] { return saveRecordsAt(*path, m_rows->rows()); });
+                                  [&](const FileStamp &onDisk) {
+                                      return saveRecordsAt(*path, m_rows->rows(), onDisk);
+                                  });
             keptAs = mindful.keptAs;
             if (mindful.result.ok())
                 m_savedRevision = m_rows->revision();

@@ -1,10 +1,13 @@
 #include "core/FileResult.h"
+#include "core/FileStamp.h"
 #include "core/TextFile.h"
 #include "core/Utf8.h"
 
 #include "FileChecks.h"
 #include "TestDataFolder.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QtTest>
 
@@ -32,6 +35,11 @@ private slots:
     void unwritableFolderKeepsOldFile();
     void pipeIsNeitherReadNorReplaced();
     void saveKeepsPermissionsAndLinks();
+    void saveGivesThePermissionsQtCopies_data();
+    void saveGivesThePermissionsQtCopies();
+    void permissionsHoldWithoutRootPowers();
+    void immutableFileIsRefusedAsNotWritable();
+    void stampTellsWhatThePathIs();
     void trashThatCannotBeMadeDeletesInPlace();
     void onlySaveLeftoversAreRemoved_data();
     void onlySaveLeftoversAreRemoved();
@@ -252,6 +260,138 @@ void tst_TextFile::saveKeepsPermissionsAndLinks()
         (QStringList{"linked.txt", "private.txt"}));
     QCOMPARE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              QStringList{"target.txt"});
+}
+
+// The new file takes the old one's mode as QFile::setPermissions() of
+// QFileInfo::permissions() makes it, where what the user may do with the
+// file also counts as the owner's: that copy is the measure for each mode.
+void tst_TextFile::saveGivesThePermissionsQtCopies_data()
+{
+    QTest::addColumn<int>("mode");
+
+    for (const int mode :
+         {0600, 0644, 0640, 0664, 0666, 0700, 0755, 0654, 0645, 0744, 0444, 0400, 0000, 0204})
+        QTest::newRow(qPrintable(QString::number(mode, 8).rightJustified(4, u'0'))) << mode;
+}
+
+void tst_TextFile::saveGivesThePermissionsQtCopies()
+{
+    QFETCH(int, mode);
+    TestDataFolder folder;
+    folder.write(QStringLiteral("Doctors.txt"), "old\n");
+    folder.write(QStringLiteral("copy.txt"), "");
+    const QString path = folder.filePath(QStringLiteral("Doctors.txt"));
+    const QString copy = folder.filePath(QStringLiteral("copy.txt"));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    QVERIFY(QFile::setPermissions(copy, QFileInfo(path).permissions()));
+    const auto modeOf = [](const QString &file) {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? int(info.st_mode & 07777)
+                                                                       : -1;
+    };
+    const bool writable = QFileInfo(path).isWritable();
+
+    const FileResult saved = writeFileAtomically(path, QByteArray("new\n"));
+
+    if (writable) {
+        VERIFY_DONE(saved);
+        QCOMPARE(QString::number(modeOf(path), 8), QString::number(modeOf(copy), 8));
+        // Read back as the owner may, whatever the mode left to the owner.
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(folder.read(QStringLiteral("Doctors.txt")), QByteArray("new\n"));
+    } else {
+        QVERIFY2(!saved.ok() && saved.error().contains(QStringLiteral("is not writable")),
+                 qPrintable(saved.error()));
+        QCOMPARE(modeOf(path), mode);
+    }
+    QCOMPARE(
+        QDir(folder.dataPath()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+        (QStringList{"Doctors.txt", "copy.txt"}));
+}
+
+// Root passes every permission check, so the modes a user may not write are
+// saved as well; held to the permissions, root meets the refusals too. The
+// same cases again in a process without root's powers.
+void tst_TextFile::permissionsHoldWithoutRootPowers()
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        QSKIP("needs root and setpriv");
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(setpriv, {QStringLiteral("--inh-caps=-all"), QStringLiteral("--bounding-set=-all"),
+                          QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                          QStringLiteral("saveGivesThePermissionsQtCopies")});
+    QVERIFY(child.waitForFinished(30000));
+    const QByteArray said = child.readAll();
+    if (said.contains("setpriv:"))
+        QSKIP(qPrintable(QString::fromLocal8Bit(said)));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, said.constData());
+}
+
+// A file that even its owner may not replace, where the mode says nothing of
+// it: refused as a file that may not be written, whole and alone.
+void tst_TextFile::immutableFileIsRefusedAsNotWritable()
+{
+    TestDataFolder folder;
+    folder.write(QStringLiteral("Doctors.txt"), "old\n");
+    const QString path = folder.filePath(QStringLiteral("Doctors.txt"));
+    const QString chattr = QStandardPaths::findExecutable(QStringLiteral("chattr"));
+    if (chattr.isEmpty() || QProcess::execute(chattr, {QStringLiteral("+i"), path}) != 0)
+        QSKIP("no file can be made immutable here");
+    const FileResult saved = writeFileAtomically(path, QByteArray("new\n"));
+    QCOMPARE(QProcess::execute(chattr, {QStringLiteral("-i"), path}), 0);
+
+    QVERIFY2(!saved.ok() && saved.error().contains(QStringLiteral("is not writable")),
+             qPrintable(saved.error()));
+    QCOMPARE(folder.read(QStringLiteral("Doctors.txt")), QByteArray("old\n"));
+    QCOMPARE(QDir(folder.dataPath()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{"Doctors.txt"});
+}
+
+// One look at a path tells a save all it must know of what is there.
+void tst_TextFile::stampTellsWhatThePathIs()
+{
+    TestDataFolder folder;
+    folder.write(QStringLiteral("file.txt"), "rows\n");
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("folder"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("pipe"))).constData(), 0644),
+             0);
+    QVERIFY(QFile::link(folder.filePath(QStringLiteral("file.txt")),
+                        folder.filePath(QStringLiteral("to file"))));
+    QVERIFY(QFile::link(folder.filePath(QStringLiteral("folder")),
+                        folder.filePath(QStringLiteral("to folder"))));
+    QVERIFY(QFile::link(folder.filePath(QStringLiteral("gone")),
+                        folder.filePath(QStringLiteral("to nothing"))));
+    QCOMPARE(
+        ::chmod(QFile::encodeName(folder.filePath(QStringLiteral("file.txt"))).constData(), 0640),
+        0);
+
+    struct Expected
+    {
+        const char *name;
+        bool exists, regular, directory, link;
+    };
+    for (const Expected &e :
+         {Expected{"missing", false, false, false, false},
+          Expected{"file.txt", true, true, false, false},
+          Expected{"folder", true, false, true, false}, Expected{"pipe", true, false, false, false},
+          Expected{"to file", true, true, false, true},
+          Expected{"to folder", true, false, true, true},
+          Expected{"to nothing", false, false, false, true}}) {
+        const FileStamp stamp = FileStamp::of(folder.filePath(QString::fromLatin1(e.name)));
+        QVERIFY2(stamp.exists() == e.exists, e.name);
+        QVERIFY2(stamp.isRegularFile() == e.regular, e.name);
+        QVERIFY2(stamp.isDirectory() == e.directory, e.name);
+        QVERIFY2(stamp.isSymLink() == e.link, e.name);
+    }
+    // A link tells of what it leads to, as the file itself does, apart from being a link.
+    const FileStamp file = FileStamp::of(folder.filePath(QStringLiteral("file.txt")));
+    const FileStamp link = FileStamp::of(folder.filePath(QStringLiteral("to file")));
+    QCOMPARE(file.permissionBits(), 0640u);
+    QCOMPARE(link.permissionBits(), 0640u);
+    QCOMPARE(link.owner(), file.owner());
+    QCOMPARE(link.modifiedSeconds(), file.modifiedSeconds());
 }
 
 // Where the desktop's trash cannot be made (here a file holds its name), the
