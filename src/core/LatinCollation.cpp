@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QString>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -270,14 +271,13 @@ std::optional<LatinCollation::Prefix> LatinCollation::prefix(QByteArrayView utf8
     const qsizetype size = utf8.size();
     Prefix key;
     constexpr int Room = int(sizeof key.words);
+    uchar bytes[Room] = {};
     int placed = 0;
     const auto put = [&](quint8 byte) {
-        if (placed == Room) {
+        if (placed < Room)
+            bytes[placed++] = byte;
+        else
             key.complete = false;
-            return;
-        }
-        key.words[size_t(placed / 8)] |= quint64(byte) << (56 - 8 * (placed % 8));
-        ++placed;
     };
     for (qsizetype i = 0; i < size;) {
         const qsizetype at = i;
@@ -306,6 +306,8 @@ std::optional<LatinCollation::Prefix> LatinCollation::prefix(QByteArrayView utf8
             put(quint8(p[first] - '0'));
         i = end;
     }
+    for (size_t k = 0; k < key.words.size(); ++k)
+        key.words[k] = qFromBigEndian<quint64>(bytes + 8 * k);
     return key;
 }
 

@@ -654,6 +654,42 @@ struct Fast
     bool ascii;
 };
 
+// Sorts by key, equal keys by row. A big list goes first into buckets by
+// the key's first two bytes (one pass to count, one to place them), then
+// each bucket is sorted alone: about half the work of one sort over all.
+void sortByKey(std::vector<Fast> &fast, bool ascending)
+{
+    const auto byKey = [ascending](const Fast &a, const Fast &b) {
+        if (a.words != b.words)
+            return (a.words < b.words) == ascending;
+        return a.row < b.row;
+    };
+    constexpr size_t Buckets = size_t(1) << 16;
+    if (fast.size() < Buckets) {
+        std::sort(fast.begin(), fast.end(), byKey);
+        return;
+    }
+    const auto bucketOf = [ascending](const Fast &f) {
+        const auto top = size_t(f.words[0] >> 48);
+        return ascending ? top : Buckets - 1 - top;
+    };
+    std::vector<size_t> starts(Buckets + 1, 0);
+    for (const Fast &f : fast)
+        ++starts[bucketOf(f) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<size_t> next(starts.begin(), starts.end() - 1);
+    std::vector<Fast> placed(fast.size());
+    for (const Fast &f : fast)
+        placed[next[bucketOf(f)]++] = f;
+    fast = {};
+    for (size_t b = 0; b < Buckets; ++b) {
+        if (starts[b + 1] - starts[b] > 1)
+            std::sort(placed.begin() + qsizetype(starts[b]),
+                      placed.begin() + qsizetype(starts[b + 1]), byKey);
+    }
+    fast = std::move(placed);
+}
+
 // fast is sorted by key, equal keys by row. Where keys are equal and do not
 // prove the texts equal (cut short, or letters beyond ASCII, whose accents
 // count only after all letters), the texts decide: the same bytes are
@@ -784,12 +820,7 @@ std::vector<int> RowTable::sortedOrder(int column, bool ascending, const QCollat
         }
         slow.push_back(r);
     }
-    std::sort(fast.begin(), fast.end(), [&](const Fast &a, const Fast &b) {
-        int compared = 0;
-        if (a.words != b.words)
-            compared = a.words < b.words ? -1 : 1;
-        return before(compared, a.row, b.row);
-    });
+    sortByKey(fast, ascending);
     QString text;
     QString otherText;
     if (latin) {

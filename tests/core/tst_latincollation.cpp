@@ -6,6 +6,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 using tavix::LatinCollation;
 using tavix::RowTable;
@@ -348,6 +350,7 @@ void tst_LatinCollation::sortedRowsMatchTheCollatorsOrder_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<bool>("ascending");
+    QTest::addColumn<int>("rows");
     const QList<QLocale> locales{QLocale(QLocale::English, QLocale::UnitedStates),
                                  QLocale(QLocale::German, QLocale::Germany),
                                  QLocale(QLocale::French, QLocale::France),
@@ -355,9 +358,13 @@ void tst_LatinCollation::sortedRowsMatchTheCollatorsOrder_data()
                                  QLocale(QLocale::Danish, QLocale::Denmark),
                                  QLocale(QLocale::Spanish, QLocale::Spain)};
     for (const QLocale &locale : locales) {
-        QTest::addRow("%s ascending", qPrintable(locale.name())) << locale << true;
-        QTest::addRow("%s descending", qPrintable(locale.name())) << locale << false;
+        QTest::addRow("%s ascending", qPrintable(locale.name())) << locale << true << 3000;
+        QTest::addRow("%s descending", qPrintable(locale.name())) << locale << false << 3000;
     }
+    // Enough rows to be sorted in buckets first.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("many rows ascending") << english << true << 100000;
+    QTest::newRow("many rows descending") << english << false << 100000;
 }
 
 // A column of ASCII names, names with other letters (some the same but for
@@ -368,6 +375,7 @@ void tst_LatinCollation::sortedRowsMatchTheCollatorsOrder()
 {
     QFETCH(QLocale, locale);
     QFETCH(bool, ascending);
+    QFETCH(int, rows);
     QRandomGenerator random(18);
     const QStringList words{
         QStringLiteral("Smith"), QStringLiteral("smith"), QStringLiteral("\u00C9mile"),
@@ -391,28 +399,32 @@ void tst_LatinCollation::sortedRowsMatchTheCollatorsOrder()
         QStringLiteral("Abernathy-Wolfeschlegel, Hubert"),
         QStringLiteral("Abernathy-Wolfeschlegel, Hubert 7")};
     QByteArray file;
-    for (int r = 0; r < 3000; ++r) {
+    for (int r = 0; r < rows; ++r) {
         const QString name =
             words.at(int(random.bounded(words.size()))) +
             (random.bounded(3) == 0 ? QString::number(random.bounded(50)) : QString());
         file += name.toUtf8() + '\t' + QByteArray::number(r) + "\t\t\t\n";
     }
     RowTable table = RowTable::fromFileBytes(file, 4);
-    for (int r = 0; r < 3000; r += 97)
+    for (int r = 0; r < rows; r += 97)
         table.setCell(r, 0, words.at(r % words.size()));
-    QList<QStringList> expected;
-    for (int r = 0; r < table.rowCount(); ++r)
-        expected.append(table.rowTexts(r));
     const QCollator collator = sortCollatorFor(locale);
-    std::stable_sort(expected.begin(), expected.end(),
-                     [&](const QStringList &a, const QStringList &b) {
-                         const int c = collator.sortKey(a.at(0)).compare(collator.sortKey(b.at(0)));
-                         return ascending ? c < 0 : c > 0;
-                     });
+    std::vector<QCollatorSortKey> keys;
+    QStringList ids;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        keys.push_back(collator.sortKey(table.cellText(r, 0)));
+        ids.append(table.cellText(r, 1));
+    }
+    std::vector<int> expected(keys.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const int c = keys[size_t(a)].compare(keys[size_t(b)]);
+        return ascending ? c < 0 : c > 0;
+    });
     table.sortByColumn(0, ascending, collator);
     QStringList expectedOrder;
-    for (const QStringList &row : expected)
-        expectedOrder.append(row.at(1));
+    for (const int r : expected)
+        expectedOrder.append(ids.at(r));
     QCOMPARE(column(table, 1), expectedOrder);
 }
 
