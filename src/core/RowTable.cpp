@@ -660,8 +660,10 @@ struct Fast
 void sortByKey(std::vector<Fast> &fast, bool ascending)
 {
     const auto byKey = [ascending](const Fast &a, const Fast &b) {
-        if (a.words != b.words)
-            return (a.words < b.words) == ascending;
+        for (size_t k = 0; k < a.words.size(); ++k) {
+            if (a.words[k] != b.words[k])
+                return (a.words[k] < b.words[k]) == ascending;
+        }
         return a.row < b.row;
     };
     constexpr size_t Buckets = size_t(1) << 16;
