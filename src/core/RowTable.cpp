@@ -654,9 +654,52 @@ struct Fast
     bool ascii;
 };
 
-// Sorts by key, equal keys by row. A big list goes first into buckets by
-// the key's first two bytes (one pass to count, one to place them), then
-// each bucket is sorted alone: about half the work of one sort over all.
+// Sorts fast[begin, end), whose keys agree in their first depth bytes and
+// whose rows are in order, by key, equal keys by row: a byte at a time
+// (count, then place each in its bucket, keeping their order), each bucket
+// on from the next byte, small ones by comparison. Bytes all the same are
+// passed over without moving anything. Sorting a million keys so reads
+// and moves each a few times rather than about twenty.
+template <typename ByKey>
+void sortFrom(Fast *begin, Fast *end, int depth, bool ascending, Fast *scratch, ByKey byKey)
+{
+    constexpr int KeyBytes = int(sizeof(Fast::words));
+    constexpr std::ptrdiff_t Small = 128;
+    const auto byteOf = [](const Fast &f, int at) {
+        return size_t(f.words[size_t(at / 8)] >> (56 - 8 * (at % 8))) & 0xFF;
+    };
+    for (; depth < KeyBytes; ++depth) {
+        const std::ptrdiff_t size = end - begin;
+        if (size < Small) {
+            std::sort(begin, end, byKey);
+            return;
+        }
+        std::array<size_t, 256> counts{};
+        for (const Fast *f = begin; f != end; ++f)
+            ++counts[byteOf(*f, depth)];
+        if (counts[byteOf(*begin, depth)] == size_t(size))
+            continue;
+        std::array<size_t, 257> starts{};
+        for (size_t b = 0; b < 256; ++b) {
+            const size_t bucket = ascending ? b : 255 - b;
+            starts[b + 1] = starts[b] + counts[bucket];
+        }
+        std::array<size_t, 256> next{};
+        for (size_t b = 0; b < 256; ++b)
+            next[ascending ? b : 255 - b] = starts[b];
+        for (const Fast *f = begin; f != end; ++f)
+            scratch[next[byteOf(*f, depth)]++] = *f;
+        std::copy(scratch, scratch + size, begin);
+        for (size_t b = 0; b < 256; ++b) {
+            if (starts[b + 1] - starts[b] > 1)
+                sortFrom(begin + starts[b], begin + starts[b + 1], depth + 1, ascending, scratch,
+                         byKey);
+        }
+        return;
+    }
+    // The keys are all the same, the rows still in order.
+}
+
 void sortByKey(std::vector<Fast> &fast, bool ascending)
 {
     const auto byKey = [ascending](const Fast &a, const Fast &b) {
@@ -666,30 +709,8 @@ void sortByKey(std::vector<Fast> &fast, bool ascending)
         }
         return a.row < b.row;
     };
-    constexpr size_t Buckets = size_t(1) << 16;
-    if (fast.size() < Buckets) {
-        std::sort(fast.begin(), fast.end(), byKey);
-        return;
-    }
-    const auto bucketOf = [ascending](const Fast &f) {
-        const auto top = size_t(f.words[0] >> 48);
-        return ascending ? top : Buckets - 1 - top;
-    };
-    std::vector<size_t> starts(Buckets + 1, 0);
-    for (const Fast &f : fast)
-        ++starts[bucketOf(f) + 1];
-    std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    std::vector<size_t> next(starts.begin(), starts.end() - 1);
-    std::vector<Fast> placed(fast.size());
-    for (const Fast &f : fast)
-        placed[next[bucketOf(f)]++] = f;
-    fast = {};
-    for (size_t b = 0; b < Buckets; ++b) {
-        if (starts[b + 1] - starts[b] > 1)
-            std::sort(placed.begin() + qsizetype(starts[b]),
-                      placed.begin() + qsizetype(starts[b + 1]), byKey);
-    }
-    fast = std::move(placed);
+    std::vector<Fast> scratch(fast.size());
+    sortFrom(fast.data(), fast.data() + fast.size(), 0, ascending, scratch.data(), byKey);
 }
 
 // fast is sorted by key, equal keys by row. Where keys are equal and do not
