@@ -18,6 +18,7 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#include <sys/mman.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -654,6 +655,23 @@ struct Fast
     bool ascii;
 };
 
+// The lists a big sort fills, in pages of 2 MB where the system has them:
+// each page of fresh memory costs a fault at its first touch, and with 4 KB
+// pages those faults took as long as building and sorting the keys.
+template <typename T> void adviseHugePages(T *data, size_t count)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr quintptr Huge = 2 * 1024 * 1024;
+    const quintptr first = (quintptr(data) + Huge - 1) & ~(Huge - 1);
+    const quintptr last = (quintptr(data) + count * sizeof(T)) & ~(Huge - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(count);
+#endif
+}
+
 // Sorts fast[begin, end), whose keys agree in their first depth bytes and
 // whose rows are in order, by key, equal keys by row: a byte at a time
 // (count, then place each in its bucket, keeping their order), each bucket
@@ -709,8 +727,9 @@ void sortByKey(std::vector<Fast> &fast, bool ascending)
         }
         return a.row < b.row;
     };
-    std::vector<Fast> scratch(fast.size());
-    sortFrom(fast.data(), fast.data() + fast.size(), 0, ascending, scratch.data(), byKey);
+    const std::unique_ptr<Fast[]> scratch(new Fast[fast.size()]);
+    adviseHugePages(scratch.get(), fast.size());
+    sortFrom(fast.data(), fast.data() + fast.size(), 0, ascending, scratch.get(), byKey);
 }
 
 // fast is sorted by key, equal keys by row. Where keys are equal and do not
@@ -830,8 +849,10 @@ std::vector<int> RowTable::sortedOrder(int column, bool ascending, const QCollat
     const std::optional<LatinCollation> latin = LatinCollation::of(collator);
     std::vector<Fast> fast;
     std::vector<int> slow;
-    if (latin)
+    if (latin) {
         fast.reserve(size_t(rows));
+        adviseHugePages(fast.data(), size_t(rows));
+    }
     for (int r = 0; r < rows; ++r) {
         const Span s = cellAt(r);
         if (latin && !s.utf16) {
