@@ -738,9 +738,10 @@ void sortByKey(std::vector<Fast> &fast, bool ascending)
 // equal, the weights of the whole texts order the rest, and only texts whose
 // weights are all the same go to collate(row, otherRow). Each such text is
 // compared once, not each of its rows. Equal texts keep their rows' order.
-template <typename BytesOf, typename Collate>
+// prefetch(row) asks for a row's bytes ahead.
+template <typename BytesOf, typename Prefetch, typename Collate>
 void orderEqualWeights(std::vector<Fast> &fast, const LatinCollation &latin, bool ascending,
-                       BytesOf bytesOf, Collate collate)
+                       BytesOf bytesOf, Prefetch prefetch, Collate collate)
 {
     struct Text
     {
@@ -756,11 +757,24 @@ void orderEqualWeights(std::vector<Fast> &fast, const LatinCollation &latin, boo
             proven = proven && fast[end].complete && fast[end].ascii;
             ++end;
         }
+        if (end - first < 2 || proven) {
+            first = end;
+            continue;
+        }
         const auto from = fast.begin() + qsizetype(first);
         const auto to = fast.begin() + qsizetype(end);
+        // The rows lie anywhere: their bytes are asked for ahead.
+        constexpr size_t Ahead = 8;
+        for (size_t k = first; k < std::min(end, first + Ahead); ++k)
+            prefetch(fast[k].row);
+        bool same = true;
         const QByteArrayView head = bytesOf(from->row);
-        if (end - first < 2 || proven ||
-            std::all_of(from + 1, to, [&](const Fast &f) { return bytesOf(f.row) == head; })) {
+        for (size_t k = first + 1; same && k < end; ++k) {
+            if (k + Ahead < end)
+                prefetch(fast[k + Ahead].row);
+            same = bytesOf(fast[k].row) == head;
+        }
+        if (same) {
             first = end;
             continue;
         }
@@ -870,6 +884,10 @@ std::vector<int> RowTable::sortedOrder(int column, bool ascending, const QCollat
     if (latin) {
         orderEqualWeights(
             fast, *latin, ascending, [&](int row) { return bytesOf(cellAt(row)); },
+            [&](int row) {
+                if (const Span s = cellAt(row); !s.utf16)
+                    __builtin_prefetch(m_utf8.constData() + s.start);
+            },
             [&](int row, int otherRow) {
                 decode(cellAt(row), text);
                 decode(cellAt(otherRow), otherText);
