@@ -4,15 +4,17 @@
 // the others for Latin letters beyond ASCII, marks that join the letter
 // before them and characters of other scripts. The texts are compared by
 // their weights both ways, by their keys, and the first against the second
-// by their first characters. Any disagreement with the collator's keys
-// stops the run.
+// by their first characters, and rows holding both texts are sorted up
+// and down. Any disagreement with the collator's keys stops the run.
 #include "core/LatinCollation.h"
+#include "core/RowTable.h"
 
 #include <QByteArray>
 #include <QCollator>
 #include <QLocale>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +65,33 @@ QString textOf(QByteArrayView bytes)
     return text;
 }
 
+// Rows whose names are the two texts, repeated, sorted both ways: the same
+// order as a stable sort by the collator's keys.
+void checkSort(const QCollator &collator, const QString &x, const QString &y)
+{
+    const QString texts[] = {tavix::RowTable::sanitized(x), tavix::RowTable::sanitized(y)};
+    constexpr int Pattern[] = {0, 1, 1, 0, 1, 0, 0};
+    QByteArray file;
+    for (int r = 0; r < int(std::size(Pattern)); ++r)
+        file += texts[Pattern[r]].toUtf8() + '\t' + QByteArray::number(r) + "\t\t\t\n";
+    const int byKeys = sign(collator.sortKey(texts[0]).compare(collator.sortKey(texts[1])));
+    for (const bool ascending : {true, false}) {
+        tavix::RowTable table = tavix::RowTable::fromFileBytes(file, 4);
+        table.sortByColumn(0, ascending, collator);
+        std::vector<int> expected(std::size(Pattern));
+        for (size_t r = 0; r < expected.size(); ++r)
+            expected[r] = int(r);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const int c = Pattern[a] == Pattern[b] ? 0 : (Pattern[a] == 0 ? byKeys : -byKeys);
+            return ascending ? c < 0 : c > 0;
+        });
+        for (int r = 0; r < table.rowCount(); ++r) {
+            if (table.cellText(r, 1) != QString::number(expected[size_t(r)]))
+                disagree(ascending ? "sort up" : "sort down", collator.locale(), x, y);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
@@ -87,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
         split = input.size() / 2;
     const QString x = textOf(input.first(split));
     const QString y = textOf(input.sliced(qMin(split + 1, input.size())));
+    checkSort(collator, x, y);
     const QByteArray a = x.toUtf8();
     const QByteArray b = y.toUtf8();
     const std::optional<tavix::LatinCollation::Prefix> pa = latin.prefix(a);

@@ -71,17 +71,25 @@ std::optional<LatinCollation> LatinCollation::of(const QCollator &collator)
     if (collator.caseSensitivity() != Qt::CaseInsensitive || !collator.numericMode() ||
         collator.ignorePunctuation() || !ordersAsciiAsRoot(collator.locale().language()))
         return std::nullopt;
-    // Learning takes some thousand comparisons: a few milliseconds, once
-    // for the locale rather than at every sort.
+    // Learning takes a few thousand comparisons, some milliseconds: once
+    // for a locale rather than at every sort.
     static std::mutex learning;
-    static std::optional<QLocale> learntFor;
-    static std::optional<LatinCollation> learnt;
+    static std::vector<std::pair<QLocale, std::optional<LatinCollation>>> learnt;
     const std::lock_guard lock(learning);
-    if (learntFor == collator.locale())
-        return learnt;
+    const QLocale locale = collator.locale();
+    for (const auto &[known, weights] : learnt) {
+        if (known == locale)
+            return weights;
+    }
+    constexpr size_t Kept = 8;
+    if (learnt.size() == Kept)
+        learnt.erase(learnt.begin());
+    learnt.emplace_back(locale, learn(collator));
+    return learnt.back().second;
+}
 
-    learntFor = collator.locale();
-    learnt.reset();
+std::optional<LatinCollation> LatinCollation::learn(const QCollator &collator)
+{
     LatinCollation latin;
     latin.m_weight.fill(Unhandled);
     // The ASCII characters in the collator's order, digits stood for by '0'.
@@ -167,8 +175,7 @@ std::optional<LatinCollation> LatinCollation::of(const QCollator &collator)
         if (at != letters.end() && weighsAs(x, *at))
             latin.m_weight[c] = latin.m_weight[*at];
     }
-    learnt = latin;
-    return learnt;
+    return latin;
 }
 
 bool LatinCollation::handles(QByteArrayView utf8) const

@@ -28,7 +28,7 @@ public:
     // The weights learnt from the collator, or none when its locale or
     // settings may order text in ways this cannot follow (letters that join,
     // as in some languages, or case, or ignored punctuation). The weights
-    // are learnt once per locale and kept.
+    // are learnt once per locale and kept (for the last few locales).
     static std::optional<LatinCollation> of(const QCollator &collator);
 
     // Whether UTF-8 text can be compared here: ASCII and letters that weigh
@@ -69,6 +69,7 @@ public:
 
 private:
     LatinCollation() = default;
+    static std::optional<LatinCollation> learn(const QCollator &collator);
     quint8 weightOf(char32_t c) const { return c < TableSize ? m_weight[c] : Unhandled; }
 
     // Latin-1 Supplement and Latin Extended-A and -B.

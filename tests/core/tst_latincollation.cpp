@@ -61,14 +61,15 @@ QByteArray randomAscii(QRandomGenerator &random)
     return text;
 }
 
-// Short texts that mix ASCII with letters beyond it: letters that weigh as
-// an ASCII letter in some languages and not in others, letters that are two
+// Short texts that mix ASCII with letters beyond it: v and w, which some
+// orders take for one letter, letters that weigh as an ASCII letter in some
+// languages and not in others, letters that are two
 // (ß, æ), marks that join the letter before them, a character that joins
 // "l" in some orders, and letters of other scripts.
 QString randomLatin(QRandomGenerator &random)
 {
     static const QString alphabet = QStringLiteral(
-        "aAbBlLoOuUyYzZ0019 ,-'\x01"
+        "aAbBlLoOuUvVwWyYzZ0019 ,-'\x01"
         "\u00FC\u00DC\u00E9\u00F8\u00D8\u0141\u0142\u00DF\u00E6\u00F1\u00E5\u00C5\u00E4"
         "\u00F6\u00FF\u0131\u0140\u0153\u0159\u0171\u01C6\u0308\u0301\u00B7\u03B1\u4E2D");
     QString text;
