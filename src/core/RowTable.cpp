@@ -18,7 +18,6 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#include <sys/mman.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
