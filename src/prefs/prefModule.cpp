@@ -4,6 +4,8 @@
 #include "core/TextFile.h"
 #include "core/ValueOf.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 namespace tavix::prefModule {
@@ -126,7 +128,14 @@ QByteArray prefsText(const QRect &window2)
 
 FileResult savePrefs(const QRect &window2Geometry)
 {
-    return writeFileAtomically(prefsPath(), prefsText(window2Geometry));
+    const QByteArray text = prefsText(window2Geometry);
+    // Most quits leave the windows where they were: a file that already
+    // holds these very bytes is neither replaced nor synced again.
+    QFile current(prefsPath());
+    if (current.size() == text.size() && current.open(QIODevice::ReadOnly) &&
+        current.readAll() == text)
+        return {};
+    return writeFileAtomically(prefsPath(), text);
 }
 
 } // namespace tavix::prefModule

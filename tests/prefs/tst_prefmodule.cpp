@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace tavix;
 using namespace tavix::prefModule;
 
@@ -29,6 +31,7 @@ private slots:
     void extractDirectivesWithoutFile();
     void savedShape();
     void saveReplacesCommentsAndKeepsOldFileOnFailure();
+    void sameShapeIsNotWrittenAgain();
 };
 
 void tst_PrefModule::loading_data()
@@ -151,6 +154,37 @@ void tst_PrefModule::saveReplacesCommentsAndKeepsOldFileOnFailure()
     QVERIFY(!savePrefs(QRect(0, 0, 800, 256)).ok());
     QVERIFY(QFileInfo(folder.filePath(QStringLiteral("tavix.txt"))).isDir());
     Q_UNUSED(before);
+}
+
+// Most quits leave the windows where they were: the file keeps its very
+// inode (it is not replaced, nor synced again), and a changed shape is saved.
+void tst_PrefModule::sameShapeIsNotWrittenAgain()
+{
+    TestDataFolder folder;
+    const QString path = folder.filePath(QStringLiteral("tavix.txt"));
+    const auto inode = [&path] {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    loadPrefs();
+    VERIFY_DONE(savePrefs(QRect(100, 120, 800, 400)));
+    const auto first = inode();
+    VERIFY_DONE(savePrefs(QRect(100, 120, 800, 400)));
+    QCOMPARE(inode(), first);
+
+    VERIFY_DONE(savePrefs(QRect(100, 120, 800, 401)));
+    QVERIFY(inode() != first);
+    QCOMPARE(folder.read(QStringLiteral("tavix.txt")),
+             QByteArray("#Window1Position 150,150,600,280\n#Window2Position 120,100,800,401\n"));
+
+    // A file that only starts with the same lines is written whole.
+    folder.write(QStringLiteral("tavix.txt"),
+                 "#Window1Position 150,150,600,280\n#Window2Position 120,100,800,401\n#Extra 1\n");
+    VERIFY_DONE(savePrefs(QRect(100, 120, 800, 401)));
+    QCOMPARE(folder.read(QStringLiteral("tavix.txt")),
+             QByteArray("#Window1Position 150,150,600,280\n#Window2Position 120,100,800,401\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_PrefModule)
