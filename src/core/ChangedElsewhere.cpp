@@ -27,7 +27,7 @@ QString changedElsewherePath(const QString &path, std::int64_t modifiedSeconds,
 }
 
 MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownChanges,
-                              const std::function<QStringList()> &topicNames,
+                              bool asWritten, const std::function<QStringList()> &topicNames,
                               const std::function<FileResult(const FileStamp &)> &save)
 {
     const FileStamp onDisk = FileStamp::of(path);
@@ -35,6 +35,9 @@ MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownCha
     // or the like in its place is left for the save to fail on and tell.
     const bool changedElsewhere = onDisk != known && (onDisk.isRegularFile() || !onDisk.exists());
     if (changedElsewhere && !ownChanges)
+        return {};
+    // A big Topic only looked at is not written (and synced) again.
+    if (onDisk == known && onDisk.isRegularFile() && asWritten)
         return {};
     MindfulSave outcome;
     if (changedElsewhere && onDisk.exists()) {

@@ -415,6 +415,7 @@ RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
     }
     if (verbatim)
         table.m_verbatimFrom = begin;
+    table.m_writesBackAsRead = verbatim && (begin == 0 || table.opensWithByteOrderMark());
     return table;
 }
 
@@ -677,6 +678,7 @@ RowTable::Span RowTable::store(QStringView text)
 void RowTable::setCell(int row, int column, QStringView text)
 {
     m_verbatimFrom = -1;
+    m_writesBackAsRead = false;
     const Span span = store(text);
     widened(row)[column] = span;
     if (column == 0)
@@ -686,6 +688,7 @@ void RowTable::setCell(int row, int column, QStringView text)
 void RowTable::appendRow(std::span<const QString> texts)
 {
     m_verbatimFrom = -1;
+    m_writesBackAsRead = false;
     std::vector<Span> cells(static_cast<size_t>(m_columnCount));
     for (int c = 0; c < m_columnCount; ++c)
         cells[size_t(c)] = size_t(c) < texts.size() ? store(texts[size_t(c)]) : EmptySpan;
@@ -696,6 +699,7 @@ void RowTable::appendRow(std::span<const QString> texts)
 void RowTable::removeRow(int row)
 {
     m_verbatimFrom = -1;
+    m_writesBackAsRead = false;
     // The spans of a wide row stay unused in m_wideSpans until the table is
     // cleared or sorted, as removed text stays in m_utf16.
     m_rowStarts.erase(m_rowStarts.begin() + row);
@@ -712,6 +716,7 @@ void RowTable::moveRows(int from, int count, int destination)
     const auto start = [this](int row) { return m_rowStarts.begin() + row; };
     const auto hint = [this](int row) { return m_nameHints.begin() + row; };
     m_verbatimFrom = -1;
+    m_writesBackAsRead = false;
     if (destination < from) {
         std::rotate(at(destination), at(from), at(from + count));
         std::rotate(start(destination), start(from), start(from + count));
@@ -726,6 +731,7 @@ void RowTable::moveRows(int from, int count, int destination)
 void RowTable::clear()
 {
     m_verbatimFrom = -1;
+    m_writesBackAsRead = false;
     m_rowStarts.clear();
     m_lengths.clear();
     m_wideSpans.clear();
@@ -1122,6 +1128,7 @@ void RowTable::applyOrder(const std::vector<int> &order)
     m_nameHints = std::move(sorted.m_nameHints);
     m_utf8 = std::move(packed);
     m_verbatimFrom = asWritten ? 0 : -1;
+    m_writesBackAsRead = false;
 }
 
 bool RowTable::cellEqualsIgnoringCase(Span span, QStringView text) const

@@ -50,6 +50,9 @@ public:
     // Writes the same to a device, in pieces rather than one copy of it all.
     // False when the device did not take every byte.
     [[nodiscard]] bool writeTabText(QIODevice &device) const;
+    // Whether writing the table would give exactly the bytes it was read
+    // from: read from a file as the writer writes it, and not changed since.
+    bool writesBackAsRead() const { return m_writesBackAsRead; }
 
     int columnCount() const { return m_columnCount; }
     int rowCount() const { return int(m_rowStarts.size()); }
@@ -155,6 +158,7 @@ private:
     // every row with all its cells each followed by a TAB, then LF, and
     // nothing changed since. -1 otherwise.
     qsizetype m_verbatimFrom = -1;
+    bool m_writesBackAsRead = false;
     // Per row, a digest of the first two characters of cell 0, case folded
     // (0 when one lies beyond U+FFFF): lets findRow() pass over most rows
     // without reading their names.

@@ -246,8 +246,9 @@ FileResult Window2::saveRows(QString *path)
     const FileResult saved = m_recordsRead.thenSave(
         [&] {
             const MindfulSave mindful =
-                saveMindingOthers(*path, m_recordsStamp, holdsOwnChanges(), &catalogueTopicNames,
-                                  [&](const FileStamp &onDisk) {
+                saveMindingOthers(*path, m_recordsStamp, holdsOwnChanges(),
+                                  !holdsOwnChanges() && m_rows->rows().writesBackAsRead(),
+                                  &catalogueTopicNames, [&](const FileStamp &onDisk) {
                                       return saveRecordsAt(*path, m_rows->rows(), onDisk);
                                   });
             keptAs = mindful.keptAs;

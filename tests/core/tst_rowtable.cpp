@@ -367,6 +367,9 @@ void tst_RowTable::randomFilesReadAndSaveExactly()
         QVERIFY2(rowsOf(fromBytes) == expected, hex.constData());
         QVERIFY2(rowsOf(fromText) == expected, hex.constData());
         QVERIFY2(fromBytes.toTabText() == unchangedSave(bytes, expected, columns), hex.constData());
+        // Told only of a table whose save gives back the very bytes it came from.
+        QVERIFY2(fromBytes.writesBackAsRead() == (fromBytes.toTabText() == bytes), hex.constData());
+        QVERIFY2(!fromText.writesBackAsRead(), hex.constData());
         QVERIFY2(fromText.toTabText() == plainSave(expected), hex.constData());
         QVERIFY2(written(fromBytes) == unchangedSave(bytes, expected, columns), hex.constData());
         QVERIFY2(written(fromText) == plainSave(expected), hex.constData());
@@ -610,6 +613,7 @@ void tst_RowTable::everyChangeReachesTheSave()
     const QByteArray expected = plainSave(rowsOf(table));
     QCOMPARE(table.toTabText(), expected);
     QCOMPARE(written(table), expected);
+    QCOMPARE(table.writesBackAsRead(), change == u"none" && expected == file);
 }
 
 void tst_RowTable::refusedWriteIsReported()

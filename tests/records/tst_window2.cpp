@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QLabel>
 
+#include <sys/stat.h>
+
 using namespace tavix;
 
 namespace {
@@ -617,6 +619,15 @@ void tst_Window2::linesInAnOlderEncodingKeepTheOthers()
     WindowFixture f;
     f.folder.write("tavixtopics.txt", catalogue);
     f.folder.write(QStringLiteral("Ärzte.txt"), records);
+    const auto inode = [&f](const QString &name) {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(f.folder.filePath(name)).constData(), &st) == 0 ? st.st_ino
+                                                                                        : ino_t(0);
+    };
+    const ino_t catalogueInode = inode(QStringLiteral("tavixtopics.txt"));
+    const ino_t recordsInode = inode(QStringLiteral("Ärzte.txt"));
     Window2 *w = useTopic(f, 0);
     QVERIFY2(w, qPrintable(f.fakes.messages.join(u'\n')));
     QCOMPARE(w->windowTitle(), QStringLiteral("Ärzte"));
@@ -626,6 +637,9 @@ void tst_Window2::linesInAnOlderEncodingKeepTheOthers()
     const bool asWritten = lineEnd == "\n";
     QCOMPARE(f.folder.read("tavixtopics.txt"), asWritten ? catalogue : catalogueAfter);
     QCOMPARE(f.folder.read(QStringLiteral("Ärzte.txt")), asWritten ? records : recordsAfter);
+    // Files that would get the same bytes again are not written at all.
+    QCOMPARE(inode(QStringLiteral("tavixtopics.txt")) == catalogueInode, asWritten);
+    QCOMPARE(inode(QStringLiteral("Ärzte.txt")) == recordsInode, asWritten);
     // No file of a garbled name beside the real one.
     QCOMPARE(QDir(f.folder.dataPath()).entryList({QStringLiteral("*rzte.txt")}, QDir::Files),
              QStringList{QStringLiteral("Ärzte.txt")});
