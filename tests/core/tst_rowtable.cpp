@@ -482,6 +482,8 @@ void tst_RowTable::randomChangesAgreeWithPlainRows()
     const QList<qsizetype> longLengths{65534, 65535, 65536, 70000};
     for (int i = 0; i < 300; ++i) {
         QByteArray bytes = randomFileBytes(random);
+        if (random.bounded(3) == 0)
+            bytes.insert(random.bounded(bytes.size() + 1), "\n\t\t\t\t\n");
         if (random.bounded(3) == 0) {
             // A line with one long cell in front, or a long piece anywhere.
             const QByteArray cell(longLengths.at(random.bounded(longLengths.size())), 'L');
@@ -511,7 +513,10 @@ void tst_RowTable::randomChangesAgreeWithPlainRows()
                 }
                 break;
             case 1: {
-                const QStringList cells{QStringLiteral("New %1").arg(step), QStringLiteral("x")};
+                // Now and then a row of empty cells, which owns no bytes.
+                const QStringList cells = random.bounded(4)
+                                              ? QStringList{QStringLiteral("New %1").arg(step), "x"}
+                                              : QStringList{};
                 table.appendRow(cells);
                 QStringList padded = cells;
                 padded.resize(columns);
