@@ -241,12 +241,13 @@ void RowTable::rowSpans(int row, Span *spans) const
     }
 }
 
-inline void RowTable::pushRow(const Span *spans)
+inline void RowTable::pushRow(const Span *spans, bool ownsSeparators)
 {
     // Short when every cell is UTF-8 of the loaded file and follows the one
-    // before it after one separator. An empty cell lies where it would
-    // follow: nothing reads the bytes of an empty span.
-    bool isShort = true;
+    // before it after one separator. Where the bytes after a cell are not
+    // the row's own, they may be another row's TABs and line end: a row
+    // kept short there would be taken for one as written and copied whole.
+    bool isShort = ownsSeparators;
     quint32 at = spans[0].start;
     for (int c = 0; c < m_columnCount && isShort; ++c) {
         const Span s = spans[c];
@@ -313,7 +314,7 @@ qsizetype RowTable::split(const Char *data, qsizetype begin, qsizetype end, Kind
                 field(lineEnd);
             for (; column < columns; ++column)
                 cells[column] = EmptySpan;
-            pushRow(cells);
+            pushRow(cells, true);
         }
         column = 0;
         lineStart = fieldStart = lineEnd + 1;
@@ -692,7 +693,7 @@ void RowTable::appendRow(std::span<const QString> texts)
     std::vector<Span> cells(static_cast<size_t>(m_columnCount));
     for (int c = 0; c < m_columnCount; ++c)
         cells[size_t(c)] = size_t(c) < texts.size() ? store(texts[size_t(c)]) : EmptySpan;
-    pushRow(cells.data());
+    pushRow(cells.data(), false);
     m_nameHints.push_back(hintOf(cells[0]));
 }
 
@@ -1090,8 +1091,10 @@ void RowTable::applyOrder(const std::vector<int> &order)
         sorted.m_nameHints[r] = m_nameHints[size_t(old)];
         // A row as written, its cells one after another each with its TAB and
         // then LF, moves in one piece with its separators. (A QByteArray ends
-        // with a NUL, so the byte after the last one can be read.)
-        bool whole = true;
+        // with a NUL, so the byte after the last one can be read.) Only a
+        // short row lies among its own separators: the bytes after a wide
+        // row's cells may be another row's.
+        bool whole = m_lengths[size_t(old) * columns] != WideRow;
         for (size_t c = 0; c < columns && whole; ++c) {
             const qsizetype next = qsizetype(row[c].start) + row[c].length;
             whole = !row[c].utf16 && !row[c].cp1252 && from[next] == '\t' &&
@@ -1107,7 +1110,7 @@ void RowTable::applyOrder(const std::vector<int> &order)
                 to[c] = makeSpan((out - base) + (qsizetype(row[c].start) - first), row[c].length,
                                  false, false);
             out += size;
-            sorted.pushRow(to.data());
+            sorted.pushRow(to.data(), true);
             continue;
         }
         asWritten = false;
@@ -1119,7 +1122,7 @@ void RowTable::applyOrder(const std::vector<int> &order)
             to[c].start = quint32(out - base);
             out += row[c].length;
         }
-        sorted.pushRow(to.data());
+        sorted.pushRow(to.data(), false);
     }
     packed.truncate(out - base);
     m_rowStarts = std::move(sorted.m_rowStarts);

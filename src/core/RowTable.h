@@ -135,8 +135,10 @@ private:
     Span cellSpan(int row, int column) const;
     // Writes the spans of a row's cells to spans[0, columnCount).
     void rowSpans(int row, Span *spans) const;
-    // Adds a row of columnCount cells, kept short when they allow it.
-    void pushRow(const Span *spans);
+    // Adds a row of columnCount cells, kept short when they allow it: only
+    // cells that lie in m_utf8 with the row's own separators, as a line read
+    // or moved whole does; an empty cell lies where it would follow them.
+    void pushRow(const Span *spans, bool ownsSeparators);
     // Gives a row spans of its own, so that one of them can be set.
     Span *widened(int row);
 

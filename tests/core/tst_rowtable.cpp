@@ -143,6 +143,8 @@ private slots:
     void bigChangedTableWritesExactly();
     void randomChangesAgreeWithPlainRows();
     void manyRowsInBigPages();
+    void rowsOfEmptyCellsSurviveSorts_data();
+    void rowsOfEmptyCellsSurviveSorts();
     void everyChangeReachesTheSave_data();
     void everyChangeReachesTheSave();
     void refusedWriteIsReported();
@@ -483,6 +485,8 @@ void tst_RowTable::randomChangesAgreeWithPlainRows()
     const QList<qsizetype> longLengths{65534, 65535, 65536, 70000};
     for (int i = 0; i < 300; ++i) {
         QByteArray bytes = randomFileBytes(random);
+        if (random.bounded(3) == 0)
+            bytes.insert(random.bounded(bytes.size() + 1), "\n\t\t\t\t\n");
         if (random.bounded(3) == 0) {
             // A line with one long cell in front, or a long piece anywhere.
             const QByteArray cell(longLengths.at(random.bounded(longLengths.size())), 'L');
@@ -512,7 +516,10 @@ void tst_RowTable::randomChangesAgreeWithPlainRows()
                 }
                 break;
             case 1: {
-                const QStringList cells{QStringLiteral("New %1").arg(step), QStringLiteral("x")};
+                // Now and then a row of empty cells, which owns no bytes.
+                const QStringList cells = random.bounded(4)
+                                              ? QStringList{QStringLiteral("New %1").arg(step), "x"}
+                                              : QStringList{};
                 table.appendRow(cells);
                 QStringList padded = cells;
                 padded.resize(columns);
@@ -571,6 +578,53 @@ void tst_RowTable::manyRowsInBigPages()
     QCOMPARE(table.cellText(0, 0), QStringLiteral("Name 19999"));
     QCOMPARE(table.cellText(719999, 0), QStringLiteral("0"));
     QCOMPARE(table.findRow(0, u"name 7"), 19992);
+}
+
+void tst_RowTable::rowsOfEmptyCellsSurviveSorts_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("change");
+
+    // Rows of empty cells beside rows as written: one from another program
+    // (fields without the last TAB, or CR LF), one added or emptied since,
+    // or one that follows a row with fields missing.
+    const QByteArray rows = "\t\t\t\t\nAnna\t1\t\t\t\nBo\t2\tx\t\t\n";
+    QTest::newRow("line of three TABs") << "\t\t\t\n" + rows << QStringLiteral("none");
+    QTest::newRow("CR LF") << "\t\t\t\t\r\n" + rows << QStringLiteral("none");
+    QTest::newRow("added") << rows << QStringLiteral("appendRow");
+    QTest::newRow("emptied") << rows << QStringLiteral("setCells");
+    // A row with fields missing, before a row of empty cells as written.
+    QTest::newRow("missing fields")
+        << QByteArray("Zoe\n\t\t\t\t\n\t555\tnote\t\t\n") << QStringLiteral("none");
+}
+
+// A row of empty cells owns no bytes of the file: sorting again and again
+// must neither write past the rows' bytes nor lose any row at the save.
+void tst_RowTable::rowsOfEmptyCellsSurviveSorts()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, change);
+    RowTable table = RowTable::fromFileBytes(file, 4);
+    QList<QStringList> rows = plainRows(decodeText(file), 4);
+    if (change == u"appendRow") {
+        table.appendRow(QStringList{});
+        rows.append(QStringList(4));
+    } else if (change == u"setCells") {
+        for (int c = 0; c < 4; ++c)
+            table.setCell(2, c, u"");
+        rows[2] = QStringList(4);
+    }
+    const QCollator collator = RowTable::sortCollator();
+    for (const bool ascending : {true, true, false, true, false, false}) {
+        table.sortByColumn(0, ascending, collator);
+        std::stable_sort(rows.begin(), rows.end(), [&](const QStringList &a, const QStringList &b) {
+            const int compared = collator.sortKey(a.at(0)).compare(collator.sortKey(b.at(0)));
+            return ascending ? compared < 0 : compared > 0;
+        });
+        QCOMPARE(rowsOf(table), rows);
+        QCOMPARE(table.toTabText(), plainSave(rows));
+        QCOMPARE(written(table), plainSave(rows));
+    }
 }
 
 void tst_RowTable::everyChangeReachesTheSave_data()
