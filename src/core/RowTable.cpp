@@ -131,15 +131,20 @@ qsizetype countRows(QByteArrayView bytes)
 }
 
 // Room for the rows of bytes: their number where counting is cheap, else
-// a quarter more than the first megabyte's lines promise for the whole. Room
-// never used costs no memory, and rows beyond it only make the room grow.
+// a quarter more than the first megabyte's lines promise for the whole, but
+// never more than lines of 16 bytes would need. Room never used costs no
+// memory, and rows beyond it only make the room grow.
 qsizetype roomForRows(QByteArrayView bytes)
 {
     constexpr qsizetype Sample = 1024 * 1024;
     if (bytes.size() <= 4 * Sample)
         return countRows(bytes);
     const qsizetype sampled = countRows(bytes.first(Sample));
-    return qsizetype(double(sampled) * double(bytes.size()) / double(Sample) * 1.25) + 1024;
+    const auto promised =
+        qsizetype(double(sampled) * double(bytes.size()) / double(Sample) * 1.25) + 1024;
+    // A first megabyte of short lines before long ones would promise far
+    // too many: no more room than lines of 16 bytes would need.
+    return std::min(promised, bytes.size() / 16 + 1024);
 }
 
 qsizetype countRows(QStringView text)

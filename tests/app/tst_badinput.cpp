@@ -251,8 +251,10 @@ struct Expected
 
 Expected expectedMessages(const QString &badFile, Kind kind)
 {
+    // The windows stay where the preferences put them, so the preferences,
+    // which would get the same bytes again, are not saved and not missed.
     if (kind == ReadOnlyFolder)
-        return {{}, {CatalogueName, PrefsName}, {}};
+        return {{}, {CatalogueName}, {}};
     if (kind == FolderIsFile)
         return {{}, {CatalogueName, PrefsName}, {QStringLiteral("Tavix")}};
     if (!cannotBeRead(kind))
