@@ -301,8 +301,20 @@ qsizetype RowTable::split(const Char *data, qsizetype begin, qsizetype end, Kind
     Span small[8];
     std::vector<Span> large(columns > 8 ? size_t(columns) : 0);
     Span *const cells = columns > 8 ? large.data() : small;
+    // Whether the line's cells so far can be kept short (see pushRow()),
+    // and where its next cell must start for that: known on the way, so
+    // that most rows are added without looking at their cells again.
+    const bool bytesOfTheFile = !utf16 && !cp1252;
+    bool keptShort = bytesOfTheFile;
+    quint32 nextStart = 0;
     const auto field = [&](qsizetype fieldEnd) __attribute__((always_inline))
     {
+        const qsizetype length = fieldEnd - fieldStart;
+        if (column == 0)
+            nextStart = quint32(fieldStart);
+        keptShort =
+            keptShort && length < WideRow && (length == 0 || quint32(fieldStart) == nextStart);
+        nextStart += quint32(length) + 1u;
         if (column == 0) {
             // Windows-1252 bytes read as UTF-8 would give a wrong hint; none
             // lets findRow() compare the name itself.
@@ -312,15 +324,23 @@ qsizetype RowTable::split(const Char *data, qsizetype begin, qsizetype end, Kind
         cells[column] = makeSpan(fieldStart, fieldEnd - fieldStart, utf16, cp1252);
         ++column;
     };
-    const auto endLine = [&](qsizetype lineEnd) {
+    const auto endLine = [&](qsizetype lineEnd) __attribute__((always_inline))
+    {
         // Empty lines make no row.
         if (lineEnd > lineStart) {
             if (column < columns)
                 field(lineEnd);
             for (; column < columns; ++column)
                 cells[column] = EmptySpan;
-            pushRow(cells, true);
+            if (keptShort) {
+                m_rowStarts.push_back(cells[0].start);
+                for (int c = 0; c < columns; ++c)
+                    m_lengths.push_back(quint16(cells[c].length));
+            } else {
+                pushRow(cells, true);
+            }
         }
+        keptShort = bytesOfTheFile;
         column = 0;
         lineStart = fieldStart = lineEnd + 1;
     };
