@@ -205,25 +205,26 @@ std::string recordFile(int rows)
         .toStdString();
 }
 
-// Opening as "Use" does, in a process that has never touched that memory,
-// against a process that maps the file and finds every separator.
-void BM_FreshOpen(benchmark::State &state)
+// A Topic opened as "Use" does, in a process that has never touched that
+// memory, against a process that maps the file of state.range(0) rows and
+// finds every separator.
+void measureFreshOpen(benchmark::State &state, const QString &topic)
 {
-    const int rows = int(state.range(0));
     measurePair(
-        state,
-        [&] { return probe(state, "open", BenchData::rowsTopic(rows).toStdString())["open"]; },
-        [&] { return probe(state, "scan", recordFile(rows))["scan"]; });
+        state, [&] { return probe(state, "open", topic.toStdString())["open"]; },
+        [&] { return probe(state, "scan", recordFile(int(state.range(0))))["scan"]; });
 }
 
-// An empty Topic opened the same way, against the same reference: what the
-// window, its list and its first paint take before any row.
+void BM_FreshOpen(benchmark::State &state)
+{
+    measureFreshOpen(state, BenchData::rowsTopic(int(state.range(0))));
+}
+
+// An empty Topic against the same reference: what the window, its list and
+// its first paint take before any row.
 void BM_FreshOpenEmpty(benchmark::State &state)
 {
-    const int rows = int(state.range(0));
-    measurePair(
-        state, [&] { return probe(state, "open", BenchData::emptyTopic().toStdString())["open"]; },
-        [&] { return probe(state, "scan", recordFile(rows))["scan"]; });
+    measureFreshOpen(state, BenchData::emptyTopic());
 }
 
 // The peak memory of that process above one that opens an empty Topic,

@@ -216,8 +216,7 @@ FileResult Window1::saveTopics()
     const FileResult saved = m_catalogueRead.thenSave(
         [&] {
             const MindfulSave mindful = saveMindingOthers(
-                path, m_catalogueStamp, holdsOwnChanges(),
-                !holdsOwnChanges() && m_topics->rows().writesBackAsRead(),
+                path, m_catalogueStamp, holdsOwnChanges(), m_topics->rows().writesBackAsRead(),
                 [this] { return topicNames(); },
                 [this](const FileStamp &onDisk) {
                     return saveCatalogue(m_topics->rows(), onDisk);

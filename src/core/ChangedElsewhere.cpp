@@ -26,8 +26,8 @@ QString changedElsewherePath(const QString &path, std::int64_t modifiedSeconds,
     }
 }
 
-MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownChanges,
-                              bool asWritten, const std::function<QStringList()> &topicNames,
+MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownChanges, bool asRead,
+                              const std::function<QStringList()> &topicNames,
                               const std::function<FileResult(const FileStamp &)> &save)
 {
     const FileStamp onDisk = FileStamp::of(path);
@@ -37,7 +37,7 @@ MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownCha
     if (changedElsewhere && !ownChanges)
         return {};
     // A big Topic only looked at is not written (and synced) again.
-    if (onDisk == known && onDisk.isRegularFile() && asWritten)
+    if (!ownChanges && asRead && onDisk == known && onDisk.isRegularFile())
         return {};
     MindfulSave outcome;
     if (changedElsewhere && onDisk.exists()) {

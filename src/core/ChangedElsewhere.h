@@ -21,8 +21,9 @@ struct [[nodiscard]] MindfulSave
 
 // Saves path with save() without losing what another program wrote to it
 // since Tavix last read or wrote it (known, which a write brings up to date):
-// - unchanged on disk: saved, unless save() would only write again the
-//   bytes it holds (asWritten), when nothing is written;
+// - unchanged on disk: saved, unless there is no change of Tavix's own and
+//   save() would only write again the bytes the file was read with
+//   (asRead), when nothing is written;
 // - changed or removed on disk, and no change of Tavix's own (ownChanges
 //   false): nothing is written, so the other version stays and shows the
 //   next time the file is read;
@@ -32,8 +33,8 @@ struct [[nodiscard]] MindfulSave
 // - a folder or the like in the file's place: saved, which fails and tells.
 // save(onDisk) gets the path as it was looked at just before, so it need not
 // look again.
-MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownChanges,
-                              bool asWritten, const std::function<QStringList()> &topicNames,
+MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownChanges, bool asRead,
+                              const std::function<QStringList()> &topicNames,
                               const std::function<FileResult(const FileStamp &)> &save);
 
 // "<name> (changed elsewhere <date> <time>).txt" beside path, for a version

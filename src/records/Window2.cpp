@@ -245,12 +245,11 @@ FileResult Window2::saveRows(QString *path)
     QString keptAs;
     const FileResult saved = m_recordsRead.thenSave(
         [&] {
-            const MindfulSave mindful =
-                saveMindingOthers(*path, m_recordsStamp, holdsOwnChanges(),
-                                  !holdsOwnChanges() && m_rows->rows().writesBackAsRead(),
-                                  &catalogueTopicNames, [&](const FileStamp &onDisk) {
-                                      return saveRecordsAt(*path, m_rows->rows(), onDisk);
-                                  });
+            const MindfulSave mindful = saveMindingOthers(
+                *path, m_recordsStamp, holdsOwnChanges(), m_rows->rows().writesBackAsRead(),
+                &catalogueTopicNames, [&](const FileStamp &onDisk) {
+                    return saveRecordsAt(*path, m_rows->rows(), onDisk);
+                });
             keptAs = mindful.keptAs;
             if (mindful.result.ok())
                 m_savedRevision = m_rows->revision();
