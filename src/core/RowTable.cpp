@@ -1,5 +1,6 @@
 #include "core/RowTable.h"
 
+#include "core/ByteBlocks.h"
 #include "core/LatinCollation.h"
 #include "core/TextFile.h"
 #include "core/Utf8.h"
@@ -393,6 +394,108 @@ RowTable RowTable::fromTabText(QString text, int columnCount)
     return table;
 }
 
+bool RowTable::splitUtf8(const char *data, qsizetype begin, qsizetype end)
+{
+    // Only a line that is not UTF-8 is read as Windows-1252; its bytes stay
+    // where they are, like the others.
+    bool verbatim = true;
+    for (qsizetype at = begin; at < end;) {
+        bool asWritten = true;
+        qsizetype resume = at;
+        const qsizetype bad = split(data, at, end, Kind::Utf8, &asWritten, &resume);
+        verbatim = verbatim && asWritten;
+        if (bad < 0)
+            break;
+        // The lines between the last one added and the one that is not UTF-8
+        // were not looked at yet.
+        qsizetype lineStart = bad;
+        while (lineStart > resume && !endsLine(data[lineStart - 1]))
+            --lineStart;
+        const qsizetype lineEnd = nextLineStart(data, bad, end);
+        [[maybe_unused]] const qsizetype before =
+            split(data, resume, lineStart, Kind::Utf8, &asWritten);
+        Q_ASSERT(before < 0);
+        verbatim = verbatim && asWritten;
+        [[maybe_unused]] const qsizetype line =
+            split(data, lineStart, lineEnd, Kind::Cp1252, &asWritten);
+        verbatim = verbatim && asWritten;
+        at = lineEnd;
+    }
+    return verbatim;
+}
+
+bool RowTable::splitLines(const char *data, qsizetype begin, qsizetype end)
+{
+    constexpr int MostColumns = 8;
+    const int columns = m_columnCount;
+    if (columns > MostColumns || !ByteBlockScanner::available())
+        return splitUtf8(data, begin, end);
+    // Most lines are as Tavix writes them: well-formed UTF-8, every cell
+    // followed by a TAB, then LF. Those are added here, 64 bytes looked at
+    // in one step; any other line (a CR, a cell too many or too few, a cell
+    // of WideRow bytes or more, bytes that are not UTF-8, an empty line, a
+    // last line without LF) is left to splitUtf8() whole, which reads it
+    // exactly as it reads a file of such lines.
+    bool verbatim = true;
+    qsizetype lineStart = begin;
+    qsizetype fieldStart = begin;
+    int column = 0;
+    bool plain = true; // the line begun can be added here
+    quint16 lengths[MostColumns];
+    const auto endLine = [&](qsizetype lineEnd) {
+        if (plain && column == columns && fieldStart == lineEnd) {
+            m_rowStarts.push_back(quint32(lineStart));
+            m_lengths.insert(m_lengths.end(), lengths, lengths + columns);
+            m_nameHints.push_back(foldedHint(data + lineStart, lengths[0]));
+        } else {
+            verbatim = splitUtf8(data, lineStart, lineEnd + 1) && verbatim;
+        }
+        lineStart = fieldStart = lineEnd + 1;
+        column = 0;
+        plain = true;
+    };
+    constexpr qsizetype ChunkBlocks = 1024;
+    ByteBlock blocks[ChunkBlocks];
+    ByteBlockScanner scanner;
+    for (qsizetype chunk = begin; chunk < end; chunk += ChunkBlocks * 64) {
+        const qsizetype chunkSize = std::min(ChunkBlocks * 64, end - chunk);
+        scanner.scan(data + chunk, chunkSize, blocks);
+        for (qsizetype b = 0, count = (chunkSize + 63) / 64; b < count; ++b) {
+            const ByteBlock block = blocks[b];
+            const qsizetype base = chunk + b * 64;
+            quint64 separators = block.tabs | block.lineFeeds;
+            while (separators) {
+                const int bit = __builtin_ctzll(separators);
+                separators &= separators - 1;
+                const qsizetype at = base + bit;
+                const quint64 upTo = bit == 63 ? ~quint64(0) : (quint64(2) << bit) - 1;
+                if (block.tabs >> bit & 1) {
+                    const qsizetype length = at - fieldStart;
+                    if (column < columns && length < WideRow)
+                        lengths[column] = quint16(length);
+                    else
+                        plain = false;
+                    ++column;
+                    fieldStart = at + 1;
+                } else {
+                    // The line's bytes in this block, up to its LF.
+                    const qsizetype from = std::max<qsizetype>(lineStart - base, 0);
+                    if (block.trouble & upTo & (~quint64(0) << from))
+                        plain = false;
+                    endLine(at);
+                }
+            }
+            // Trouble after the last line end goes with the line begun.
+            if (block.trouble && lineStart < base + 64 &&
+                (block.trouble & (~quint64(0) << std::max<qsizetype>(lineStart - base, 0))))
+                plain = false;
+        }
+    }
+    if (lineStart < end)
+        verbatim = splitUtf8(data, lineStart, end) && verbatim;
+    return verbatim;
+}
+
 RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
 {
     // A file another program saved as UTF-16 says so with its byte-order
@@ -414,31 +517,7 @@ RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
     const char *const data = table.m_utf8.constData();
     const qsizetype size = table.m_utf8.size();
     table.reserveRows(roomForRows(QByteArrayView(data + begin, size - begin)));
-    // Only a line that is not UTF-8 is read as Windows-1252; its bytes stay
-    // where they are, like the others.
-    bool verbatim = true;
-    for (qsizetype at = begin; at < size;) {
-        bool asWritten = true;
-        qsizetype resume = at;
-        const qsizetype bad = table.split(data, at, size, Kind::Utf8, &asWritten, &resume);
-        verbatim = verbatim && asWritten;
-        if (bad < 0)
-            break;
-        // The lines between the last one added and the one that is not UTF-8
-        // were not looked at yet.
-        qsizetype lineStart = bad;
-        while (lineStart > resume && !endsLine(data[lineStart - 1]))
-            --lineStart;
-        const qsizetype lineEnd = nextLineStart(data, bad, size);
-        [[maybe_unused]] const qsizetype before =
-            table.split(data, resume, lineStart, Kind::Utf8, &asWritten);
-        Q_ASSERT(before < 0);
-        verbatim = verbatim && asWritten;
-        [[maybe_unused]] const qsizetype line =
-            table.split(data, lineStart, lineEnd, Kind::Cp1252, &asWritten);
-        verbatim = verbatim && asWritten;
-        at = lineEnd;
-    }
+    const bool verbatim = table.splitLines(data, begin, size);
     if (verbatim)
         table.m_verbatimFrom = begin;
     table.m_writesBackAsRead = verbatim && (begin == 0 || table.opensWithByteOrderMark());

@@ -124,6 +124,12 @@ private:
     template <typename Char>
     [[nodiscard]] qsizetype split(const Char *data, qsizetype begin, qsizetype end, Kind kind,
                                   bool *verbatim = nullptr, qsizetype *resume = nullptr);
+    // Adds the rows of the bytes data[begin, end), which begin a line: UTF-8,
+    // where a line that is not is read as Windows-1252. Returns whether the
+    // lines read exactly as they would be written again. splitLines() does
+    // the same, most lines many bytes at a time.
+    bool splitUtf8(const char *data, qsizetype begin, qsizetype end);
+    bool splitLines(const char *data, qsizetype begin, qsizetype end);
     void reserveRows(qsizetype rows);
     template <typename Sink> void forEachPiece(Sink sink) const;
     std::vector<int> sortedOrder(int column, bool ascending, const QCollator &collator) const;

@@ -139,6 +139,7 @@ private slots:
     void fileBytes();
     void randomFilesReadAndSaveExactly();
     void sequencesAtEveryPlaceReadAsDecodedText();
+    void longFilesOfMixedLinesReadAsDecodedText();
     void editsOfALoadedFileSaveAsText();
     void bigChangedTableWritesExactly();
     void randomChangesAgreeWithPlainRows();
@@ -405,6 +406,71 @@ void tst_RowTable::sequencesAtEveryPlaceReadAsDecodedText()
             const QByteArray bytes = QByteArray(line + line).insert(at, sequence);
             QCOMPARE(rowsOf(RowTable::fromFileBytes(bytes, 4)), plainRows(decodeText(bytes), 4));
         }
+    }
+}
+
+// Files of many lines, most as Tavix writes them and some not, long enough
+// to be read in many steps of 64 bytes and 64 KB: the same rows and the same
+// save as the plain reader, wherever the odd lines and cells fall.
+void tst_RowTable::longFilesOfMixedLinesReadAsDecodedText()
+{
+    const QList<QByteArray> words{"Anna",
+                                  "Zo\xC3\xAB",
+                                  "\xE2\x82\xAC 12",
+                                  "\xF0\x9F\x98\x80",
+                                  "Stra\xC3\x9F"
+                                  "e 4",
+                                  "",
+                                  "x",
+                                  "0123456789abcdefghij"};
+    const QList<QByteArray> oddLines{"a\tb\tc\td\t\r\n",
+                                     "a\tb\tc\td\t\r",
+                                     "\n",
+                                     "a\tb\tc\n",
+                                     "a\tb\tc\td\te\t\n",
+                                     "a\tb\tc\td\tzz\n",
+                                     "\xFC\tb\tc\td\t\n",
+                                     "a\t\xC3\tc\td\t\n",
+                                     "a\tb\tc\t\xED\xA0\x80\t\n",
+                                     "\xEF\xBB\xBF\tb\tc\td\t\n",
+                                     "a\tb\r\tc\td\t\n"};
+    QRandomGenerator random(20261213);
+    for (int i = 0; i < 120; ++i) {
+        QByteArray bytes = random.bounded(8) == 0 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+        const int lines = i % 10 == 0 ? 6000 : int(random.bounded(400));
+        // One file in three has only lines as written.
+        const bool odd = i % 3 != 0;
+        for (int l = 0; l < lines; ++l) {
+            if (odd && random.bounded(40) == 0) {
+                bytes += oddLines.at(random.bounded(oddLines.size()));
+                continue;
+            }
+            for (int c = 0; c < 4; ++c) {
+                if (random.bounded(3000) == 0)
+                    bytes += QByteArray(65533 + int(random.bounded(4)), 'w');
+                else
+                    bytes += words.at(random.bounded(words.size()));
+                bytes += '\t';
+            }
+            bytes += '\n';
+        }
+        if (random.bounded(6) == 0)
+            bytes += "last\tline";
+        const QList<QStringList> expected = plainRows(decodeText(bytes), 4);
+        const RowTable table = RowTable::fromFileBytes(bytes, 4);
+        const QByteArray where = QByteArray::number(i);
+        QVERIFY2(rowsOf(table) == expected, where.constData());
+        QVERIFY2(table.toTabText() == unchangedSave(bytes, expected, 4), where.constData());
+        QVERIFY2(table.writesBackAsRead() == (table.toTabText() == bytes), where.constData());
+        // The name hints made on the way find the rows that Qt calls equal.
+        const QString needle = expected.isEmpty() ? QString() : expected.last().first().toUpper();
+        int first = -1;
+        for (int r = 0; r < expected.size() && first < 0; ++r) {
+            const QString &cell = expected.at(r).first();
+            if (cell.size() == needle.size() && cell.compare(needle, Qt::CaseInsensitive) == 0)
+                first = r;
+        }
+        QVERIFY2(table.findRow(0, needle) == first, where.constData());
     }
 }
 
