@@ -12,8 +12,13 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <numeric>
+#include <optional>
+#include <thread>
 #include <type_traits>
 
 #ifdef __SSE2__
@@ -26,6 +31,9 @@
 namespace tavix {
 
 namespace {
+
+// Lines of up to this many cells are split many bytes at a time.
+constexpr int MostSplitColumns = 8;
 
 // Calls fn(index, character) for every TAB, LF and CR in data[begin, end), in
 // order. Sixteen bytes or eight UTF-16 units are looked at in one step. For
@@ -131,21 +139,24 @@ qsizetype countRows(QByteArrayView bytes)
     return rows;
 }
 
-// Room for the rows of bytes: their number where counting is cheap, else
-// a quarter more than the first megabyte's lines promise for the whole, but
-// never more than lines of 16 bytes would need. Room never used costs no
-// memory, and rows beyond it only make the room grow.
-qsizetype roomForRows(QByteArrayView bytes)
+// Room for the rows of total bytes, which begin with bytes: their number
+// where counting is cheap, else a quarter more than the first megabyte's
+// lines promise for the whole, but never more than lines of 16 bytes would
+// need. Room never used costs no memory, and rows beyond it only make the
+// room grow.
+qsizetype roomForRows(QByteArrayView bytes, qsizetype total)
 {
     constexpr qsizetype Sample = 1024 * 1024;
-    if (bytes.size() <= 4 * Sample)
-        return countRows(bytes);
-    const qsizetype sampled = countRows(bytes.first(Sample));
-    const auto promised =
-        qsizetype(double(sampled) * double(bytes.size()) / double(Sample) * 1.25) + 1024;
+    if (total <= 4 * Sample && bytes.size() >= total)
+        return countRows(bytes.first(total));
+    const QByteArrayView sample = bytes.first(std::min(Sample, bytes.size()));
+    const qsizetype sampled = countRows(sample);
+    const auto promised = qsizetype(double(sampled) * double(total) /
+                                    double(std::max<qsizetype>(sample.size(), 1)) * 1.25) +
+                          1024;
     // A first megabyte of short lines before long ones would promise far
     // too many: no more room than lines of 16 bytes would need.
-    return std::min(promised, bytes.size() / 16 + 1024);
+    return std::min(promised, total / 16 + 1024);
 }
 
 qsizetype countRows(QStringView text)
@@ -426,7 +437,7 @@ bool RowTable::splitUtf8(const char *data, qsizetype begin, qsizetype end)
 
 bool RowTable::splitLines(const char *data, qsizetype begin, qsizetype end)
 {
-    constexpr int MostColumns = 8;
+    constexpr int MostColumns = MostSplitColumns;
     const int columns = m_columnCount;
     if (columns > MostColumns || !ByteBlockScanner::available())
         return splitUtf8(data, begin, end);
@@ -445,7 +456,8 @@ bool RowTable::splitLines(const char *data, qsizetype begin, qsizetype end)
     const auto endLine = [&](qsizetype lineEnd) {
         if (plain && column == columns && fieldStart == lineEnd) {
             m_rowStarts.push_back(quint32(lineStart));
-            m_lengths.insert(m_lengths.end(), lengths, lengths + columns);
+            for (int c = 0; c < columns; ++c)
+                m_lengths.push_back(lengths[c]);
             m_nameHints.push_back(foldedHint(data + lineStart, lengths[0]));
         } else {
             verbatim = splitUtf8(data, lineStart, lineEnd + 1) && verbatim;
@@ -516,13 +528,135 @@ RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
     table.m_utf8 = std::move(bytes);
     const char *const data = table.m_utf8.constData();
     const qsizetype size = table.m_utf8.size();
-    table.reserveRows(roomForRows(QByteArrayView(data + begin, size - begin)));
+    table.reserveRows(roomForRows(QByteArrayView(data + begin, size - begin), size - begin));
     const bool verbatim = table.splitLines(data, begin, size);
-    if (verbatim)
-        table.m_verbatimFrom = begin;
-    table.m_writesBackAsRead = verbatim && (begin == 0 || table.opensWithByteOrderMark());
+    table.keepSplit(std::move(table.m_utf8), begin, verbatim);
     return table;
 }
+
+void RowTable::keepSplit(QByteArray bytes, qsizetype begin, bool verbatim)
+{
+    m_utf8 = std::move(bytes);
+    if (verbatim)
+        m_verbatimFrom = begin;
+    m_writesBackAsRead = verbatim && (begin == 0 || opensWithByteOrderMark());
+}
+
+// Splits the lines of a big file on a thread of its own while the rest of
+// the file is still being read, so that the two take the time of the longer.
+// Only lines that have arrived whole are split; the rest waits for finish().
+class RowTable::SplitWhileReading
+{
+public:
+    explicit SplitWhileReading(int columnCount) : m_table(columnCount) {}
+    ~SplitWhileReading() { stop(); }
+
+    // What readWholeFile() tells of the bytes: they may have moved by the
+    // last call, so the thread is done with them before it returns.
+    void arrived(const char *data, qsizetype count, bool last, qsizetype expected)
+    {
+        if (!m_thread.joinable()) {
+            if (!last)
+                m_thread = std::thread([this, data, expected] { run(data, expected); });
+            else
+                return;
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_arrived = count;
+            m_last = last;
+        }
+        m_more.notify_one();
+        if (last)
+            stop();
+    }
+
+    // The table of the whole file, or none when it must be split from the
+    // start: a file in UTF-16, or none began.
+    // Takes the bytes only when it gives a table.
+    std::optional<RowTable> finish(QByteArray &bytes)
+    {
+        stop();
+        if (m_error)
+            std::rethrow_exception(m_error);
+        if (!m_began || m_utf16 || m_splitTo > bytes.size())
+            return {};
+        // The last line, which may have grown since, and whatever followed.
+        const bool verbatim =
+            m_table.splitLines(bytes.constData(), m_splitTo, bytes.size()) && m_verbatim;
+        m_table.keepSplit(std::move(bytes), m_begin, verbatim);
+        return std::move(m_table);
+    }
+
+private:
+    void stop()
+    {
+        if (m_thread.joinable()) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_last = true;
+            }
+            m_more.notify_one();
+            m_thread.join();
+        }
+    }
+
+    void run(const char *data, qsizetype expected)
+    {
+        try {
+            qsizetype at = 0;
+            qsizetype count = 0;
+            for (;;) {
+                bool last = false;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_more.wait(lock, [&] { return m_last || m_arrived > count; });
+                    count = m_arrived;
+                    last = m_last;
+                }
+                if (!m_began) {
+                    // The first part holds the first megabyte that the
+                    // room for rows is reckoned from.
+                    const QByteArrayView first(data, count);
+                    m_utf16 = first.startsWith("\xFF\xFE") || first.startsWith("\xFE\xFF");
+                    if (m_utf16)
+                        return;
+                    at = m_begin = first.startsWith(Utf8Bom) ? 3 : 0;
+                    m_table.reserveRows(roomForRows(QByteArrayView(data + at, count - at),
+                                                    std::max(expected, count) - at));
+                    m_began = true;
+                }
+                // Up to the last line end in; at the last call, the bytes
+                // still there may move, so nothing more is split here.
+                const auto *end = static_cast<const char *>(
+                    count > at ? ::memrchr(data + at, '\n', size_t(count - at)) : nullptr);
+                if (end) {
+                    m_verbatim = m_table.splitLines(data, at, end + 1 - data) && m_verbatim;
+                    at = end + 1 - data;
+                }
+                m_splitTo = at;
+                if (last)
+                    return;
+            }
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+    }
+
+    RowTable m_table;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_more;
+    qsizetype m_arrived = 0; // guarded by m_mutex
+    bool m_last = false;     // guarded by m_mutex
+    // Set by the thread, read once it has ended.
+    bool m_began = false;
+    bool m_utf16 = false;
+    qsizetype m_begin = 0;
+    qsizetype m_splitTo = 0;
+    bool m_verbatim = true;
+    std::exception_ptr m_error;
+};
 
 namespace {
 
@@ -556,15 +690,26 @@ Loaded<RowTable> RowTable::fromFile(const QString &path, int columnCount)
                     .arg(path))};
     };
     // Looked at before reading, so a file far too large is not read in vain.
-    if (QFileInfo(path).size() > MaxFileBytes)
+    const qsizetype expected = QFileInfo(path).size();
+    if (expected > MaxFileBytes)
         return tooLarge();
-    FileRead read = readWholeFile(path);
+    std::optional<SplitWhileReading> splitting;
+    if (columnCount <= MostSplitColumns && ByteBlockScanner::available())
+        splitting.emplace(columnCount);
+    FileRead read = readWholeFile(path, [&](const char *data, qsizetype count, bool last) {
+        if (splitting)
+            splitting->arrived(data, count, last, expected);
+    });
     if (!read.value)
         return {RowTable(columnCount), read.result};
     // The file may have grown since it was looked at.
     const QByteArray &bytes = *read.value;
     if (bytes.size() > MaxFileBytes || holdsFieldLongerThan(bytes, MaxFieldBytes))
         return tooLarge();
+    if (splitting) {
+        if (std::optional<RowTable> table = splitting->finish(*read.value))
+            return {std::move(*table), {}};
+    }
     return {fromFileBytes(std::move(*read.value), columnCount), {}};
 }
 

@@ -130,6 +130,10 @@ private:
     // the same, most lines many bytes at a time.
     bool splitUtf8(const char *data, qsizetype begin, qsizetype end);
     bool splitLines(const char *data, qsizetype begin, qsizetype end);
+    // Keeps what splitting told of the rows of a file's bytes, which start
+    // after begin (past a byte-order mark).
+    void keepSplit(QByteArray bytes, qsizetype begin, bool verbatim);
+    class SplitWhileReading;
     void reserveRows(qsizetype rows);
     template <typename Sink> void forEachPiece(Sink sink) const;
     std::vector<int> sortedOrder(int column, bool ascending, const QCollator &collator) const;

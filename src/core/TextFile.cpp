@@ -79,6 +79,12 @@ QString decodeWindows1252(QByteArrayView bytes)
 
 FileRead readWholeFile(const QString &path)
 {
+    return readWholeFile(path, {});
+}
+
+FileRead readWholeFile(const QString &path,
+                       const std::function<void(const char *, qsizetype, bool)> &arrived)
+{
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return {};
@@ -95,13 +101,19 @@ FileRead readWholeFile(const QString &path)
     const qint64 size = file.size();
     QByteArray bytes(size, Qt::Uninitialized);
     adviseHugePages(bytes.data(), std::size_t(size));
+    constexpr qint64 Part = 4 * 1024 * 1024;
     qint64 done = 0;
     while (done < size) {
-        const qint64 n = file.read(bytes.data() + done, size - done);
+        const qint64 n =
+            file.read(bytes.data() + done, arrived ? std::min(Part, size - done) : size - done);
         if (n <= 0)
             break;
         done += n;
+        if (arrived && done < size)
+            arrived(bytes.constData(), done, false);
     }
+    if (arrived)
+        arrived(bytes.constData(), done, true);
     bytes.truncate(done);
     if (done == size)
         bytes += file.readAll();

@@ -140,6 +140,8 @@ private slots:
     void randomFilesReadAndSaveExactly();
     void sequencesAtEveryPlaceReadAsDecodedText();
     void longFilesOfMixedLinesReadAsDecodedText();
+    void bigFilesReadAsTheirBytes_data();
+    void bigFilesReadAsTheirBytes();
     void editsOfALoadedFileSaveAsText();
     void bigChangedTableWritesExactly();
     void randomChangesAgreeWithPlainRows();
@@ -472,6 +474,50 @@ void tst_RowTable::longFilesOfMixedLinesReadAsDecodedText()
         }
         QVERIFY2(table.findRow(0, needle) == first, where.constData());
     }
+}
+
+void tst_RowTable::bigFilesReadAsTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Lines of many lengths, so that some straddle each part read.
+    QByteArray lines;
+    QRandomGenerator random(5);
+    for (int i = 0; lines.size() < 9'000'000; ++i) {
+        lines += "Name " + QByteArray(int(random.bounded(90)), 'n') + "\t" + QByteArray::number(i) +
+                 "\tStra\xC3\x9F"
+                 "e\t\t\n";
+        if (i % 5000 == 0)
+            lines += "Caf\xE9\tWindows-1252\t\t\t\n\r\n\n";
+    }
+    QTest::newRow("lines as written") << lines;
+    QTest::newRow("no line end at the end") << lines + "Last\tline";
+    QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + lines;
+    QString text = QString::fromUtf8(lines.first(6'000'000));
+    QByteArray utf16("\xFF\xFE");
+    utf16 += QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    QTest::newRow("utf-16") << utf16;
+    QTest::newRow("lone carriage returns") << QByteArray(lines).replace('\n', '\r');
+}
+
+// A big file is split while it is read: the same table as from its bytes.
+void tst_RowTable::bigFilesReadAsTheirBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("big.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    const auto loaded = RowTable::fromFile(file.fileName(), 4);
+    QVERIFY(loaded.result.ok());
+    const RowTable expected = RowTable::fromFileBytes(bytes, 4);
+    QCOMPARE(loaded.value.rowCount(), expected.rowCount());
+    QVERIFY(expected.rowCount() > 1000);
+    QCOMPARE(rowsOf(loaded.value), rowsOf(expected));
+    QCOMPARE(loaded.value.writesBackAsRead(), expected.writesBackAsRead());
+    QCOMPARE(loaded.value.toTabText(), expected.toTabText());
+    const QString name = expected.cellText(expected.rowCount() - 1, 0);
+    QCOMPARE(loaded.value.findRow(0, name.toUpper()), expected.findRow(0, name.toUpper()));
 }
 
 void tst_RowTable::editsOfALoadedFileSaveAsText()
