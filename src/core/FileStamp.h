@@ -30,6 +30,8 @@ public:
     bool isSymLink() const { return m_link; }
     // The permission bits (rwx for owner, group and others) of what the path leads to.
     unsigned permissionBits() const { return m_permissions; }
+    // The size in bytes of what the path leads to.
+    std::int64_t size() const { return m_size; }
     // The user id that owns what the path leads to.
     std::uint32_t owner() const { return m_owner; }
     // Seconds since the epoch of the last modification, for telling the user when.

@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QThreadPool>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -249,6 +250,9 @@ private:
     int m_failure = 0;
 };
 
+// An old file from this size on is freed away from the save.
+constexpr std::int64_t BigOldFile = 4 * 1024 * 1024;
+
 FileResult notWritable(const QString &path)
 {
     return FileResult::failure(QSaveFile::tr("Existing file %1 is not writable").arg(path));
@@ -291,11 +295,20 @@ FileResult saveOnce(const QString &path, const FileStamp &onDisk,
     if (!file.commit())
         return failed(file.errorString());
     if (ownName) {
+        // Replacing the last name of a big file frees its pages and blocks
+        // before rename() returns. Held open, the old file is freed instead
+        // when it is closed, on a thread of the pool, while the user goes on.
+        const int old = replaces && onDisk.size() >= BigOldFile
+                            ? ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)
+                            : -1;
         // rename() replaces the data file in one step: a reader sees the old
         // content or the new, never a mixture or no file.
         const QByteArray nativeWritten = nativePath + QByteArrayView(SavingSuffix);
-        if (::rename(nativeWritten.constData(), nativePath.constData()) != 0) {
-            const int error = errno;
+        const int renamed = ::rename(nativeWritten.constData(), nativePath.constData());
+        const int error = errno;
+        if (old >= 0)
+            QThreadPool::globalInstance()->start([old] { ::close(old); });
+        if (renamed != 0) {
             ::unlink(nativeWritten.constData());
             return failed(QString::fromLocal8Bit(std::generic_category().message(error)));
         }

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <csignal>
@@ -32,6 +33,7 @@ private slots:
     void readOutcomes();
     void partsArriveInOrderAndGrowthIsKept();
     void failedWriteKeepsOldFile();
+    void replacedBigFileIsClosedAfterTheSave();
     void writeMakesAMissingFolderAndRefusesAFolder();
     void unwritableFolderKeepsOldFile();
     void pipeIsNeitherReadNorReplaced();
@@ -186,6 +188,29 @@ void tst_TextFile::partsArriveInOrderAndGrowthIsKept()
     QVERIFY(counts.size() > 2);
     QCOMPARE(counts.last(), bytes.size());
     QCOMPARE(lastCalls, 1);
+}
+
+// The big file a save replaces is held open past the rename and closed on
+// the side: the save has its new bytes, and no descriptor is left behind.
+void tst_TextFile::replacedBigFileIsClosedAfterTheSave()
+{
+    TestDataFolder folder;
+    const QString path = folder.filePath(QStringLiteral("Big.txt"));
+    const auto openFiles = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+    };
+    QThreadPool::globalInstance()->waitForDone();
+    const qsizetype before = openFiles();
+    for (int round = 0; round < 3; ++round) {
+        const QByteArray bytes(6'000'000 + round, char('a' + round));
+        if (round == 0)
+            folder.write(QStringLiteral("Big.txt"), bytes);
+        else
+            VERIFY_DONE(writeFileAtomically(path, bytes));
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(openFiles(), before);
+        QCOMPARE(*readWholeFile(path).value, bytes);
+    }
 }
 
 void tst_TextFile::failedWriteKeepsOldFile()
