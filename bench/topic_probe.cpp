@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QTest>
+#include <QThreadPool>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -177,6 +178,9 @@ void saveTopic(Window2 *window, const QString &topic)
     RowTableModel *model = window->rowModel();
     model->setRowTexts(0, model->rows().rowTexts(0));
     const double seconds = timed([&] { window->close(); });
+    // The replaced file is freed on the side; that is over before the
+    // reference writes, so that it does not slow the reference down.
+    QThreadPool::globalInstance()->waitForDone();
     const QString path = recordFilePath(topic);
     QFile saved(path);
     if (!saved.open(QIODevice::ReadOnly))
