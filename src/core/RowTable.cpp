@@ -18,6 +18,7 @@
 #include <mutex>
 #include <numeric>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 
@@ -556,10 +557,15 @@ public:
     void arrived(const char *data, qsizetype count, bool last, qsizetype expected)
     {
         if (!m_thread.joinable()) {
-            if (!last)
-                m_thread = std::thread([this, data, expected] { run(data, expected); });
-            else
+            if (last)
                 return;
+            // Where no thread can start (no room for its stack, too many
+            // threads), the file is split once it is read, as a small one is.
+            try {
+                m_thread = std::thread([this, data, expected] { run(data, expected); });
+            } catch (const std::system_error &) {
+                return;
+            }
         }
         {
             const std::lock_guard lock(m_mutex);

@@ -298,8 +298,11 @@ FileResult saveOnce(const QString &path, const FileStamp &onDisk,
         // Replacing the last name of a big file frees its pages and blocks
         // before rename() returns. Held open, the old file is freed instead
         // when it is closed, on a thread of the pool, while the user goes on.
+        // Another program may have put a named pipe in its place since it
+        // was looked at: that is opened without waiting for a writer.
         const int old = replaces && onDisk.size() >= BigOldFile
-                            ? ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)
+                            ? ::open(nativePath.constData(),
+                                     O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)
                             : -1;
         // rename() replaces the data file in one step: a reader sees the old
         // content or the new, never a mixture or no file.

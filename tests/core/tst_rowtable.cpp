@@ -7,8 +7,14 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <optional>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using tavix::decodeText;
 using tavix::isWellFormedUtf8;
+using tavix::Loaded;
 using tavix::RowTable;
 
 namespace {
@@ -142,6 +148,7 @@ private slots:
     void longFilesOfMixedLinesReadAsDecodedText();
     void bigFilesReadAsTheirBytes_data();
     void bigFilesReadAsTheirBytes();
+    void bigFileReadsWhereNoThreadCanStart();
     void editsOfALoadedFileSaveAsText();
     void bigChangedTableWritesExactly();
     void randomChangesAgreeWithPlainRows();
@@ -518,6 +525,51 @@ void tst_RowTable::bigFilesReadAsTheirBytes()
     QCOMPARE(loaded.value.toTabText(), expected.toTabText());
     const QString name = expected.cellText(expected.rowCount() - 1, 0);
     QCOMPARE(loaded.value.findRow(0, name.toUpper()), expected.findRow(0, name.toUpper()));
+}
+
+// A big file is split on a second thread only where one can start: with no
+// room left for a thread's stack, the file is read all the same.
+void tst_RowTable::bigFileReadsWhereNoThreadCanStart()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("the sanitizers' shadow memory needs more address space than the limit leaves");
+#endif
+    pthread_attr_t defaults;
+    QCOMPARE(pthread_getattr_default_np(&defaults), 0);
+    size_t stack = 0;
+    pthread_attr_getstacksize(&defaults, &stack);
+    pthread_attr_destroy(&defaults);
+    constexpr qint64 Room = 3 * 1024 * 1024;
+    if (qint64(stack) <= 2 * Room)
+        QSKIP("a thread's stack here is too small to run out of room for");
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 6'000'000; ++i)
+        bytes += QByteArray::number(i) + '\t' + QByteArray(1000, 'n') + "\t\t\t\n";
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("big.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    const RowTable expected = RowTable::fromFileBytes(bytes, 4);
+    // Address space for the file's bytes and its rows, not for a stack too.
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    QVERIFY(statm.open(QIODevice::ReadOnly));
+    const qint64 used = statm.readAll().split(' ').first().toLongLong() * ::sysconf(_SC_PAGESIZE);
+    rlimit old{};
+    QCOMPARE(::getrlimit(RLIMIT_AS, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(used + bytes.size() + Room);
+    QCOMPARE(::setrlimit(RLIMIT_AS, &tight), 0);
+    std::optional<Loaded<RowTable>> loaded;
+    try {
+        loaded = RowTable::fromFile(file.fileName(), 4);
+    } catch (const std::exception &) {
+    }
+    ::setrlimit(RLIMIT_AS, &old);
+    QVERIFY(loaded);
+    QVERIFY(loaded->result.ok());
+    QCOMPARE(loaded->value.rowCount(), expected.rowCount());
+    QCOMPARE(loaded->value.toTabText(), bytes);
 }
 
 void tst_RowTable::editsOfALoadedFileSaveAsText()

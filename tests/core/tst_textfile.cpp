@@ -12,9 +12,13 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tavix;
@@ -34,6 +38,7 @@ private slots:
     void partsArriveInOrderAndGrowthIsKept();
     void failedWriteKeepsOldFile();
     void replacedBigFileIsClosedAfterTheSave();
+    void pipeInPlaceOfABigFileDoesNotHoldUpTheSave();
     void writeMakesAMissingFolderAndRefusesAFolder();
     void unwritableFolderKeepsOldFile();
     void pipeIsNeitherReadNorReplaced();
@@ -158,7 +163,6 @@ void tst_TextFile::readOutcomes()
     QVERIFY(!dir.value);
 }
 
-// A full disk, simulated with a file size limit that holds for root as well.
 // A big file arrives in parts, each told once the bytes are in; what the
 // file grew by after it was looked at comes after the last part.
 void tst_TextFile::partsArriveInOrderAndGrowthIsKept()
@@ -213,6 +217,43 @@ void tst_TextFile::replacedBigFileIsClosedAfterTheSave()
     }
 }
 
+// Another program puts a named pipe where a big file was while the save
+// writes: the old file is held open past the rename without waiting for a
+// writer to the pipe, and the save goes through as it would for a file.
+void tst_TextFile::pipeInPlaceOfABigFileDoesNotHoldUpTheSave()
+{
+    TestDataFolder folder;
+    folder.write(QStringLiteral("Big.txt"), QByteArray(5'000'000, 'a'));
+    const QString path = folder.filePath(QStringLiteral("Big.txt"));
+    const QByteArray nativePath = QFile::encodeName(path);
+    const FileStamp onDisk = FileStamp::of(path);
+    // Should the save wait for a writer, one comes after a while, so that
+    // the test ends all the same.
+    std::atomic<bool> saved = false;
+    std::thread writer([&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!saved && waited.elapsed() < 3000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (const int fd = ::open(nativePath.constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+            ::close(fd);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const FileResult result = writeFileAtomically(path, onDisk, [&](QIODevice &file) {
+        ::unlink(nativePath.constData());
+        return ::mkfifo(nativePath.constData(), 0644) == 0 && file.write("new\t\n") == 5;
+    });
+    const qint64 elapsed = timer.elapsed();
+    saved = true;
+    writer.join();
+    QThreadPool::globalInstance()->waitForDone();
+    VERIFY_DONE(result);
+    QVERIFY2(elapsed < 2000, QByteArray::number(elapsed).constData());
+    QCOMPARE(folder.read(QStringLiteral("Big.txt")), QByteArray("new\t\n"));
+}
+
+// A full disk, simulated with a file size limit that holds for root as well.
 void tst_TextFile::failedWriteKeepsOldFile()
 {
     TestDataFolder folder;
