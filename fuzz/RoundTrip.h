@@ -3,6 +3,8 @@
 #include "core/RowTable.h"
 #include "core/TextFile.h"
 
+#include <QStringDecoder>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +17,30 @@ namespace tavix::fuzz {
     std::abort();
 }
 
+// The text of a data file's bytes: UTF-16 where a byte-order mark says so,
+// as another program may have saved it, else as decodeText() gives it.
+inline QString asText(const QByteArray &bytes)
+{
+    for (const auto encoding : {QStringDecoder::Utf16LE, QStringDecoder::Utf16BE}) {
+        const QByteArrayView mark = encoding == QStringDecoder::Utf16LE ? "\xFF\xFE" : "\xFE\xFF";
+        if (bytes.startsWith(mark)) {
+            QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+            QString text = decoder.decode(QByteArrayView(bytes).sliced(2));
+            // Half of a surrogate pair reads as the replacement character.
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() &&
+                                  text.at(i + 1).isLowSurrogate();
+                if (pair)
+                    ++i;
+                else if (text.at(i).isSurrogate())
+                    text[i] = QChar::ReplacementCharacter;
+            }
+            return text;
+        }
+    }
+    return decodeText(bytes);
+}
+
 // Reads bytes the way a data file is loaded (and, as a second opinion, from
 // the decoded text), writes the rows back the way a save does, and reads that
 // again: both readers must agree, the rows must come back cell for cell, and a
@@ -23,7 +49,7 @@ inline void checkTabRoundTrip(const unsigned char *data, size_t size, int column
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const RowTable first = RowTable::fromFileBytes(bytes, columns);
-    const RowTable viaText = RowTable::fromTabText(decodeText(bytes), columns);
+    const RowTable viaText = RowTable::fromTabText(asText(bytes), columns);
     const QByteArray saved = first.toTabText();
     const RowTable again = RowTable::fromFileBytes(saved, columns);
     if (again.rowCount() != first.rowCount() || viaText.rowCount() != first.rowCount())

@@ -520,6 +520,16 @@ RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
                              QStringDecoder::Flag::Stateless);
         QString text = utf16.decode(QByteArrayView(bytes).sliced(2));
         bytes = QByteArray();
+        // Half of a surrogate pair has no place in the UTF-8 the file is
+        // saved in: it reads as the replacement character, so that what is
+        // shown is what a save writes and reads back.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size() &&
+                text.at(i + 1).isLowSurrogate())
+                ++i;
+            else if (text.at(i).isSurrogate())
+                text[i] = QChar::ReplacementCharacter;
+        }
         return fromTabText(std::move(text), columnCount);
     }
     // Like decodeText(), exactly one leading byte-order mark is skipped: a
@@ -585,7 +595,12 @@ public:
         stop();
         if (m_error)
             std::rethrow_exception(m_error);
-        if (!m_began || m_utf16 || m_splitTo > bytes.size())
+        // The marks were looked for in the first part; a file rewritten
+        // since may begin otherwise.
+        const QByteArrayView whole(bytes);
+        if (!m_began || m_utf16 || m_splitTo > bytes.size() ||
+            (whole.startsWith(Utf8Bom) ? 3 : 0) != m_begin || whole.startsWith("\xFF\xFE") ||
+            whole.startsWith("\xFE\xFF"))
             return {};
         // The last line, which may have grown since, and whatever followed.
         const bool verbatim =
@@ -612,6 +627,9 @@ private:
         try {
             qsizetype at = 0;
             qsizetype count = 0;
+            // Bytes before this hold no line end after at: a file of one
+            // long line is searched once, not once per part.
+            qsizetype searched = 0;
             for (;;) {
                 bool last = false;
                 {
@@ -634,8 +652,11 @@ private:
                 }
                 // Up to the last line end in; at the last call, the bytes
                 // still there may move, so nothing more is split here.
+                searched = std::max(searched, at);
                 const auto *end = static_cast<const char *>(
-                    count > at ? ::memrchr(data + at, '\n', size_t(count - at)) : nullptr);
+                    count > searched ? ::memrchr(data + searched, '\n', size_t(count - searched))
+                                     : nullptr);
+                searched = count;
                 if (end) {
                     m_verbatim = m_table.splitLines(data, at, end + 1 - data) && m_verbatim;
                     at = end + 1 - data;
