@@ -888,10 +888,21 @@ QString RowTable::cellStart(int row, int column, qsizetype maxLength) const
 }
 
 // Text that begins with U+FEFF would read back as a byte-order mark and lose
-// that character, so such a file gets a real mark in front.
+// that character, so such a file gets a real mark in front. So does a file
+// written back as it was read whose first line is in an older encoding and
+// begins with bytes that would read as a UTF-16 mark: behind its UTF-8 mark,
+// they read as they did.
 bool RowTable::opensWithByteOrderMark() const
 {
-    return !isEmpty() && textOf(cellSpan(0, 0)).startsWith(QChar(0xFEFF));
+    if (isEmpty())
+        return false;
+    const Span first = cellSpan(0, 0);
+    if (m_verbatimFrom >= 0 && first.cp1252) {
+        const QByteArrayView bytes(m_utf8.constData() + first.start, first.length);
+        if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+            return true;
+    }
+    return textOf(first).startsWith(QChar(0xFEFF));
 }
 
 QString RowTable::textOf(Span span) const

@@ -58,8 +58,9 @@ QByteArray plainSave(const QList<QStringList> &rows)
 }
 
 // What saving an unchanged table must write: a file that reads exactly as
-// the writer writes goes back as it came, lines that are not UTF-8 and all;
-// any other is written anew.
+// the writer writes goes back as it came, lines that are not UTF-8 and all,
+// behind its byte-order mark where the text or those bytes need one; any
+// other is written anew.
 QByteArray unchangedSave(QByteArray bytes, const QList<QStringList> &rows, int columns)
 {
     const QByteArray save = plainSave(rows);
@@ -71,7 +72,8 @@ QByteArray unchangedSave(QByteArray bytes, const QList<QStringList> &rows, int c
         if (!line.endsWith('\t') || line.count('\t') != columns)
             return save;
     }
-    return save.startsWith("\xEF\xBB\xBF") ? "\xEF\xBB\xBF" + bytes : bytes;
+    const bool readsAsUtf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    return save.startsWith("\xEF\xBB\xBF") || readsAsUtf16 ? "\xEF\xBB\xBF" + bytes : bytes;
 }
 
 // Bytes made of pieces that matter to a reader: separators, ASCII, UTF-8 of
@@ -341,6 +343,9 @@ void tst_RowTable::fileBytes_data()
     QTest::newRow("surrogate bytes read as windows-1252")
         << QByteArray("\xED\xA0\x80\n")
         << QList<QStringList>{{QStringLiteral("\u00ED\u00A0\u20AC"), "", "", ""}};
+    QTest::newRow("windows-1252 that would read as a utf-16 mark, behind a bom")
+        << QByteArray("\xEF\xBB\xBF\xFE\xFF" "ab\t\t\t\t\n")
+        << QList<QStringList>{{QStringLiteral("\u00FE\u00FFab"), "", "", ""}};
     QTest::newRow("only a bom") << QByteArray("\xEF\xBB\xBF") << QList<QStringList>{};
     QTest::newRow("empty") << QByteArray() << QList<QStringList>{};
     QTest::newRow("long lines across the sixteen-byte steps")
