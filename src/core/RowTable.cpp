@@ -890,8 +890,8 @@ QString RowTable::cellStart(int row, int column, qsizetype maxLength) const
 // Text that begins with U+FEFF would read back as a byte-order mark and lose
 // that character, so such a file gets a real mark in front. So does a file
 // written back as it was read whose first line is in an older encoding and
-// begins with bytes that would read as a UTF-16 mark: behind its UTF-8 mark,
-// they read as they did.
+// begins with bytes that would read as a mark, UTF-8 or UTF-16: behind a
+// UTF-8 mark, they read as they did.
 bool RowTable::opensWithByteOrderMark() const
 {
     if (isEmpty())
@@ -899,7 +899,8 @@ bool RowTable::opensWithByteOrderMark() const
     const Span first = cellSpan(0, 0);
     if (m_verbatimFrom >= 0 && first.cp1252) {
         const QByteArrayView bytes(m_utf8.constData() + first.start, first.length);
-        if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        if (bytes.startsWith(Utf8Bom) || bytes.startsWith("\xFF\xFE") ||
+            bytes.startsWith("\xFE\xFF"))
             return true;
     }
     return textOf(first).startsWith(QChar(0xFEFF));

@@ -72,8 +72,11 @@ QByteArray unchangedSave(QByteArray bytes, const QList<QStringList> &rows, int c
         if (!line.endsWith('\t') || line.count('\t') != columns)
             return save;
     }
-    const bool readsAsUtf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-    return save.startsWith("\xEF\xBB\xBF") || readsAsUtf16 ? "\xEF\xBB\xBF" + bytes : bytes;
+    // Bytes of an older encoding that would read as a mark keep the one in front.
+    const bool readsAsMark =
+        bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+        (bytes.startsWith("\xEF\xBB\xBF") && !isWellFormedUtf8(bytes.first(bytes.indexOf('\n'))));
+    return save.startsWith("\xEF\xBB\xBF") || readsAsMark ? "\xEF\xBB\xBF" + bytes : bytes;
 }
 
 // Bytes made of pieces that matter to a reader: separators, ASCII, UTF-8 of
@@ -344,8 +347,15 @@ void tst_RowTable::fileBytes_data()
         << QByteArray("\xED\xA0\x80\n")
         << QList<QStringList>{{QStringLiteral("\u00ED\u00A0\u20AC"), "", "", ""}};
     QTest::newRow("windows-1252 that would read as a utf-16 mark, behind a bom")
-        << QByteArray("\xEF\xBB\xBF\xFE\xFF" "ab\t\t\t\t\n")
+        << QByteArray("\xEF\xBB\xBF\xFE\xFF"
+                      "ab\t\t\t\t\n")
         << QList<QStringList>{{QStringLiteral("\u00FE\u00FFab"), "", "", ""}};
+    QTest::newRow("windows-1252 that would read as a utf-8 mark, behind a bom")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                      "ab\xFC\t\t\t\t\n")
+        << QList<QStringList>{{QStringLiteral("\u00EF\u00BB\u00BF"
+                                              "ab\u00FC"),
+                               "", "", ""}};
     QTest::newRow("only a bom") << QByteArray("\xEF\xBB\xBF") << QList<QStringList>{};
     QTest::newRow("empty") << QByteArray() << QList<QStringList>{};
     QTest::newRow("long lines across the sixteen-byte steps")
