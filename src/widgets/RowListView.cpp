@@ -53,6 +53,10 @@ RowListView::RowListView(RowTableModel *model, QWidget *parent) : QTableView(par
                 m_sorting.emplace(true);
         });
     connect(model, &QAbstractItemModel::layoutChanged, this, [this] { m_sorting.reset(); });
+    // Rows set anew (another Topic, or the file as another program left it)
+    // are in the order of their file: no heading is sorted by.
+    connect(model, &QAbstractItemModel::modelReset, horizontal,
+            [horizontal] { horizontal->setSortIndicator(-1, Qt::AscendingOrder); });
 
     if (model->supportedDropActions() & Qt::MoveAction) {
         setDragEnabled(true);

@@ -128,6 +128,7 @@ private slots:
     void liftedOnAShortScreen_data();
     void liftedOnAShortScreen();
     void roundTripReusesTheWindow();
+    void anotherTopicOpensUnsorted();
     void unreadableRecordFileIsNotOverwritten();
     void linesInAnOlderEncodingKeepTheOthers_data();
     void linesInAnOlderEncodingKeepTheOthers();
@@ -559,6 +560,32 @@ void tst_Window2::roundTripReusesTheWindow()
 
     Window2 *back = useTopic(f, 0);
     QCOMPARE(WindowFixture::column(back->rowModel(), 0), (QStringList{"Dr A", "Dr Z"}));
+}
+
+// The window shows the next Topic's rows in the order of its file: no
+// heading carries the last Topic's sort arrow, and the first click on a
+// heading sorts from A to Z.
+void tst_Window2::anotherTopicOpensUnsorted()
+{
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    f.folder.write("Doctors.txt", "Dr B\t\t\t\t\nDr A\t\t\t\t\n");
+    f.folder.write("Medicines.txt", "Y\t\t\t\t\nX\t\t\t\t\nZ\t\t\t\t\n");
+    const auto clickHeading = [](Window2 *w) {
+        QHeaderView *header = w->LB1->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+    };
+    Window2 *doctors = useTopic(f, 0);
+    clickHeading(doctors);
+    QCOMPARE(WindowFixture::column(doctors->rowModel(), 0), (QStringList{"Dr A", "Dr B"}));
+    QTest::mouseClick(doctors->ShowTopics, Qt::LeftButton);
+
+    Window2 *medicines = useTopic(f, 1);
+    QCOMPARE(medicines->LB1->horizontalHeader()->sortIndicatorSection(), -1);
+    QCOMPARE(WindowFixture::column(medicines->rowModel(), 0), (QStringList{"Y", "X", "Z"}));
+    clickHeading(medicines);
+    QCOMPARE(WindowFixture::column(medicines->rowModel(), 0), (QStringList{"X", "Y", "Z"}));
 }
 
 void tst_Window2::unreadableRecordFileIsNotOverwritten()
