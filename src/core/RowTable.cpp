@@ -2,6 +2,7 @@
 
 #include "core/ByteBlocks.h"
 #include "core/LatinCollation.h"
+#include "core/MappedFile.h"
 #include "core/TextFile.h"
 #include "core/Utf8.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -545,6 +547,108 @@ RowTable RowTable::fromFileBytes(QByteArray bytes, int columnCount)
     return table;
 }
 
+void RowTable::appendSplit(const RowTable &tail)
+{
+    const size_t firstRow = m_rowStarts.size();
+    const auto wideBase = quint32(m_wideSpans.size());
+    const auto utf16Base = quint32(m_utf16.size());
+    m_rowStarts.insert(m_rowStarts.end(), tail.m_rowStarts.begin(), tail.m_rowStarts.end());
+    m_lengths.insert(m_lengths.end(), tail.m_lengths.begin(), tail.m_lengths.end());
+    m_nameHints.insert(m_nameHints.end(), tail.m_nameHints.begin(), tail.m_nameHints.end());
+    if (tail.m_wideSpans.empty())
+        return;
+    // A wide row's start and a decoded cell's span count from the beginning
+    // of the tail's own spans and text.
+    for (size_t r = 0; r < tail.m_rowStarts.size(); ++r) {
+        if (tail.m_lengths[r * size_t(m_columnCount)] == WideRow)
+            m_rowStarts[firstRow + r] += wideBase;
+    }
+    for (Span span : tail.m_wideSpans) {
+        if (span.utf16)
+            span.start += utf16Base;
+        m_wideSpans.push_back(span);
+    }
+    m_utf16 += tail.m_utf16;
+}
+
+RowTable RowTable::fromMappedFile(std::shared_ptr<const MappedFile> file, int columnCount)
+{
+    QByteArray bytes = QByteArray::fromRawData(file->data(), qsizetype(file->size()));
+    const QByteArrayView whole(bytes);
+    // A file in UTF-16 is decoded whole; nothing of it is kept in place.
+    if (whole.startsWith("\xFF\xFE") || whole.startsWith("\xFE\xFF"))
+        return fromFileBytes(std::move(bytes), columnCount);
+    const qsizetype begin = whole.startsWith(Utf8Bom) ? 3 : 0;
+    const char *const data = bytes.constData();
+    const qsizetype size = bytes.size();
+    // The second half, from the first line begun after the middle, is split
+    // on a thread of its own at the same time as the first.
+    qsizetype middle = size;
+    if (const auto *lineFeed = static_cast<const char *>(std::memchr(
+            data + begin + (size - begin) / 2, '\n', size_t(size - begin - (size - begin) / 2))))
+        middle = lineFeed + 1 - data;
+    RowTable table(columnCount);
+    RowTable tail(columnCount);
+    bool tailVerbatim = true;
+    bool tailGivenUp = false;
+    std::exception_ptr tailError;
+    std::thread other;
+    if (middle < size) {
+        try {
+            other = std::thread([&] {
+                try {
+                    tail.reserveRows(
+                        roomForRows(QByteArrayView(data + middle, size - middle), size - middle));
+                    // Rows kept apart from the file (lines in an older
+                    // encoding) take spans of their own: where the second
+                    // half has many, it is left to the first thread, so that
+                    // no two tables hold such spans at once.
+                    constexpr qsizetype Step = 4 * 1024 * 1024;
+                    for (qsizetype at = middle; at < size;) {
+                        qsizetype to = size;
+                        if (size - at > Step) {
+                            if (const auto *lineFeed = static_cast<const char *>(
+                                    std::memchr(data + at + Step, '\n', size_t(size - at - Step))))
+                                to = lineFeed + 1 - data;
+                        }
+                        tailVerbatim = tail.splitLines(data, at, to) && tailVerbatim;
+                        at = to;
+                        if (tail.m_wideSpans.size() * sizeof(Span) > size_t(at - middle) / 8) {
+                            tail = RowTable(columnCount);
+                            tailGivenUp = true;
+                            return;
+                        }
+                    }
+                } catch (...) {
+                    tailError = std::current_exception();
+                }
+            });
+        } catch (const std::system_error &) {
+            middle = size; // no thread could start: all on this one
+        }
+    }
+    const auto joined = qScopeGuard([&] {
+        if (other.joinable())
+            other.join();
+    });
+    table.reserveRows(roomForRows(QByteArrayView(data + begin, size - begin), size - begin));
+    bool verbatim = table.splitLines(data, begin, middle);
+    if (other.joinable()) {
+        other.join();
+        if (tailError)
+            std::rethrow_exception(tailError);
+        if (tailGivenUp) {
+            verbatim = table.splitLines(data, middle, size) && verbatim;
+        } else {
+            table.appendSplit(tail);
+            verbatim = verbatim && tailVerbatim;
+        }
+    }
+    table.keepSplit(std::move(bytes), begin, verbatim);
+    table.m_mapped = std::move(file);
+    return table;
+}
+
 void RowTable::keepSplit(QByteArray bytes, qsizetype begin, bool verbatim)
 {
     m_utf8 = std::move(bytes);
@@ -720,6 +824,16 @@ Loaded<RowTable> RowTable::fromFile(const QString &path, int columnCount)
     const qsizetype expected = QFileInfo(path).size();
     if (expected > MaxFileBytes)
         return tooLarge();
+    // A big file is split where it lies, when it can be kept safe there.
+    if (expected >= MappedFile::LeastBytes && columnCount <= MostSplitColumns &&
+        ByteBlockScanner::available()) {
+        if (std::shared_ptr<const MappedFile> file = MappedFile::map(path)) {
+            if (file->size() > MaxFileBytes ||
+                holdsFieldLongerThan(QByteArrayView(file->data(), file->size()), MaxFieldBytes))
+                return tooLarge();
+            return {fromMappedFile(std::move(file), columnCount), {}};
+        }
+    }
     std::optional<SplitWhileReading> splitting;
     if (columnCount <= MostSplitColumns && ByteBlockScanner::available())
         splitting.emplace(columnCount);
@@ -1026,6 +1140,7 @@ void RowTable::clear()
     m_wideSpans.clear();
     m_nameHints.clear();
     m_utf8.clear();
+    m_mapped.reset();
     m_utf16.clear();
 }
 
@@ -1418,6 +1533,7 @@ void RowTable::applyOrder(const std::vector<int> &order)
     m_wideSpans = std::move(sorted.m_wideSpans);
     m_nameHints = std::move(sorted.m_nameHints);
     m_utf8 = std::move(packed);
+    m_mapped.reset();
     m_verbatimFrom = asWritten ? 0 : -1;
     m_writesBackAsRead = false;
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -15,6 +16,8 @@ class QCollator;
 class QIODevice;
 
 namespace tavix {
+
+class MappedFile;
 
 // The rows of a list: a fixed number of text cells per row. A loaded file
 // stays one buffer, its bytes as they were read, and a cell is a span of it,
@@ -133,6 +136,10 @@ private:
     // Keeps what splitting told of the rows of a file's bytes, which start
     // after begin (past a byte-order mark).
     void keepSplit(QByteArray bytes, qsizetype begin, bool verbatim);
+    // The rows of a big file mapped in memory, its two halves split at once.
+    static RowTable fromMappedFile(std::shared_ptr<const MappedFile> file, int columnCount);
+    // Adds the rows of tail, split from the same bytes as this table's.
+    void appendSplit(const RowTable &tail);
     class SplitWhileReading;
     void reserveRows(qsizetype rows);
     template <typename Sink> void forEachPiece(Sink sink) const;
@@ -175,6 +182,8 @@ private:
     // (0 when one lies beyond U+FFFF): lets findRow() pass over most rows
     // without reading their names.
     std::vector<quint16, HugePageAllocator<quint16>> m_nameHints;
+    // Where m_utf8 holds a mapped file's bytes, that file, kept mapped.
+    std::shared_ptr<const MappedFile> m_mapped;
 };
 
 } // namespace tavix

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QCollator>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <optional>
@@ -501,6 +502,7 @@ void tst_RowTable::longFilesOfMixedLinesReadAsDecodedText()
 void tst_RowTable::bigFilesReadAsTheirBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("openForWriting");
     // Lines of many lengths, so that some straddle each part read.
     QByteArray lines;
     QRandomGenerator random(5);
@@ -511,26 +513,47 @@ void tst_RowTable::bigFilesReadAsTheirBytes_data()
         if (i % 5000 == 0)
             lines += "Caf\xE9\tWindows-1252\t\t\t\n\r\n\n";
     }
-    QTest::newRow("lines as written") << lines;
-    QTest::newRow("no line end at the end") << lines + "Last\tline";
-    QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + lines;
     QString text = QString::fromUtf8(lines.first(6'000'000));
     QByteArray utf16("\xFF\xFE");
     utf16 += QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    QTest::newRow("utf-16") << utf16;
-    QTest::newRow("lone carriage returns") << QByteArray(lines).replace('\n', '\r');
+    const QList<std::pair<const char *, QByteArray>> files{
+        {"lines as written", lines},
+        {"no line end at the end", lines + "Last\tline"},
+        {"byte-order mark", "\xEF\xBB\xBF" + lines},
+        {"utf-16", utf16},
+        {"lone carriage returns", QByteArray(lines).replace('\n', '\r')},
+        {"older encoding from the middle on",
+         lines.left(lines.indexOf('\n', lines.size() / 3) + 1) +
+             lines.mid(lines.indexOf('\n', lines.size() / 3) + 1).replace("\xC3\x9F", "\xDF")},
+    };
+    // A file another program holds open for writing is read, not mapped.
+    for (const auto &[name, bytes] : files) {
+        QTest::addRow("%s, mapped", name) << bytes << false;
+        QTest::addRow("%s, read", name) << bytes << true;
+    }
 }
 
-// A big file is split while it is read: the same table as from its bytes.
+// A big file is split in halves where it lies, or while it is read: the
+// same table as from its bytes.
 void tst_RowTable::bigFilesReadAsTheirBytes()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(bool, openForWriting);
     QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("big.txt")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
-    file.close();
+    if (!openForWriting)
+        file.close();
     const auto loaded = RowTable::fromFile(file.fileName(), 4);
+    file.close();
+    // Which way it went: a mapping of the file stays while its rows live.
+    QThreadPool::globalInstance()->waitForDone();
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const bool mapped =
+        maps.readAll().contains(QFile::encodeName(QFileInfo(file.fileName()).canonicalFilePath()));
+    QCOMPARE(mapped, !openForWriting && !bytes.startsWith("\xFF\xFE"));
     QVERIFY(loaded.result.ok());
     const RowTable expected = RowTable::fromFileBytes(bytes, 4);
     QCOMPARE(loaded.value.rowCount(), expected.rowCount());

@@ -683,9 +683,15 @@ QTEST_MAIN(tst_Window2)
 void tst_Window2::fileChangedByAnotherProgramWhileShown_data()
 {
     QTest::addColumn<int>("change");
-    QTest::newRow("emptied in place") << 0;
-    QTest::newRow("cut in half in place") << 1;
-    QTest::newRow("replaced by a shorter file") << 2;
+    QTest::addColumn<int>("rowCount");
+    // A big file's rows are kept where the file lies, until another program
+    // asks for it.
+    for (const int rowCount : {300, 90000}) {
+        const QByteArray size = QByteArray::number(rowCount);
+        QTest::addRow("emptied in place, %s rows", size.constData()) << 0 << rowCount;
+        QTest::addRow("cut in half in place, %s rows", size.constData()) << 1 << rowCount;
+        QTest::addRow("replaced by a shorter file, %s rows", size.constData()) << 2 << rowCount;
+    }
 }
 
 // Another program cuts the record file short, or replaces it, while the
@@ -694,14 +700,17 @@ void tst_Window2::fileChangedByAnotherProgramWhileShown_data()
 void tst_Window2::fileChangedByAnotherProgramWhileShown()
 {
     QFETCH(int, change);
+    QFETCH(int, rowCount);
+    // Names that sort in the reverse of the file's order, all as long.
+    const auto name = [rowCount](int i) { return "Row " + QByteArray::number(rowCount + i); };
     WindowFixture f;
     f.folder.write("tavixtopics.txt", Catalogue);
     QByteArray rows;
-    for (int i = 0; i < 300; ++i)
-        rows += "Row " + QByteArray::number(299 - i) + "\t" + QByteArray(40, 'x') + "\t\t\t\n";
+    for (int i = 0; i < rowCount; ++i)
+        rows += name(rowCount - 1 - i) + "\t" + QByteArray(40, 'x') + "\t\t\t\n";
     f.folder.write("Doctors.txt", rows);
     Window2 *w = useTopic(f, 0);
-    QCOMPARE(w->rowModel()->rowCount(), 300);
+    QCOMPARE(w->rowModel()->rowCount(), rowCount);
     const QString path = f.folder.filePath("Doctors.txt");
     if (change == 2) {
         f.folder.write("Doctors.txt", "Other\t\t\t\t\n");
@@ -709,18 +718,18 @@ void tst_Window2::fileChangedByAnotherProgramWhileShown()
         QFile file(path);
         QVERIFY(file.resize(change == 0 ? 0 : rows.size() / 2));
     }
-    w->LB1->setScrollPosition(250);
+    w->LB1->setScrollPosition(rowCount - 50);
     w->LB1->viewport()->repaint();
     QHeaderView *header = w->LB1->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
     w->LB1->viewport()->repaint();
-    QCOMPARE(w->rowModel()->cellText(0, 0), QStringLiteral("Row 0"));
-    QCOMPARE(w->rowModel()->cellText(299, 0), QStringLiteral("Row 299"));
+    QCOMPARE(w->rowModel()->cellText(0, 0), QString::fromLatin1(name(0)));
+    QCOMPARE(w->rowModel()->cellText(rowCount - 1, 0), QString::fromLatin1(name(rowCount - 1)));
     QTest::mouseClick(w->ShowTopics, Qt::LeftButton);
     QByteArray sorted;
-    for (int i = 0; i < 300; ++i)
-        sorted += "Row " + QByteArray::number(i) + "\t" + QByteArray(40, 'x') + "\t\t\t\n";
+    for (int i = 0; i < rowCount; ++i)
+        sorted += name(i) + "\t" + QByteArray(40, 'x') + "\t\t\t\n";
     QCOMPARE(f.folder.read("Doctors.txt"), sorted);
     // The sort is a change of the window's own, so the other program's
     // version is kept beside the file, and the user is told where, once.

@@ -1,0 +1,154 @@
+#include "core/MappedFile.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtTest>
+
+#include <numeric>
+
+using namespace tavix;
+
+class tst_MappedFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mapsABigFileWhole();
+    void keepsTheBytesWhenAnotherProgramChangesTheFile_data();
+    void keepsTheBytesWhenAnotherProgramChangesTheFile();
+    void readsWhereNoLeaseIsGranted();
+    void givesBackWhatItHeld();
+
+private:
+    // A file of bytes that differ from page to page, a little over the least
+    // that is mapped and not a whole number of pages.
+    QString writeBigFile(const QTemporaryDir &dir, QByteArray *bytes);
+};
+
+QString tst_MappedFile::writeBigFile(const QTemporaryDir &dir, QByteArray *bytes)
+{
+    bytes->resize(MappedFile::LeastBytes + 12345);
+    for (qsizetype i = 0; i < bytes->size(); ++i)
+        (*bytes)[i] = char('a' + (i / 4093) % 26);
+    const QString path = dir.filePath(QStringLiteral("Rows.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size())
+        return {};
+    return path;
+}
+
+void tst_MappedFile::mapsABigFileWhole()
+{
+    QTemporaryDir dir;
+    QByteArray bytes;
+    const QString path = writeBigFile(dir, &bytes);
+    QVERIFY(!path.isEmpty());
+    const std::shared_ptr<const MappedFile> file = MappedFile::map(path);
+    QVERIFY(file);
+    QCOMPARE(QByteArrayView(file->data(), file->size()), bytes);
+    QVERIFY(!file->isCopy());
+
+    // A small file is read instead.
+    QFile small(dir.filePath(QStringLiteral("Small.txt")));
+    QVERIFY(small.open(QIODevice::WriteOnly));
+    small.write(bytes.left(MappedFile::LeastBytes - 1));
+    small.close();
+    QVERIFY(!MappedFile::map(small.fileName()));
+    QVERIFY(!MappedFile::map(dir.filePath(QStringLiteral("Missing.txt"))));
+}
+
+void tst_MappedFile::keepsTheBytesWhenAnotherProgramChangesTheFile_data()
+{
+    // What another program, or another part of this one, does to the file
+    // while it is mapped. Each must wait until Tavix has its copy.
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<qint64>("sizeAfter");
+    QTest::newRow("emptied by another program")
+        << "sh" << QStringList{"-c", ": > \"$0\""} << qint64(0);
+    QTest::newRow("cut short by another program")
+        << "dd" << QStringList{"if=/dev/null", "bs=1", "seek=5000", "status=none"} << qint64(5000);
+    // A program that will not wait (it opens the file with O_NONBLOCK) is
+    // told the file is busy until the copy is made, then goes on.
+    QTest::newRow("cut short by a program that will not wait")
+        << "sh"
+        << QStringList{"-c",
+                       "for i in 1 2 3 4 5 6 7 8 9 10; do truncate -s 7 \"$0\" 2>/dev/null && "
+                       "exit 0; sleep 0.5; done; exit 1"}
+        << qint64(7);
+    QTest::newRow("written into in place by another program")
+        << "sh" << QStringList{"-c", "printf ZZZZ | dd of=\"$0\" conv=notrunc status=none"}
+        << qint64(-1);
+    QTest::newRow("emptied by this program") << QString() << QStringList() << qint64(0);
+}
+
+void tst_MappedFile::keepsTheBytesWhenAnotherProgramChangesTheFile()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(qint64, sizeAfter);
+    QTemporaryDir dir;
+    QByteArray bytes;
+    const QString path = writeBigFile(dir, &bytes);
+    const std::shared_ptr<const MappedFile> file = MappedFile::map(path);
+    QVERIFY(file);
+    if (program.isEmpty()) {
+        QVERIFY(QFile(path).resize(0));
+    } else {
+        QProcess other;
+        other.start(program, arguments + QStringList{program == "dd" ? "of=" + path : path});
+        QVERIFY(other.waitForFinished(30000));
+        QCOMPARE(other.exitCode(), 0);
+    }
+    // The change happened, and every byte read is still the one mapped:
+    // touching a page past the file's new end would have ended this test.
+    QCOMPARE(QFileInfo(path).size(), sizeAfter < 0 ? bytes.size() : sizeAfter);
+    QCOMPARE(QByteArrayView(file->data(), file->size()), bytes);
+    QVERIFY(file->isCopy());
+}
+
+void tst_MappedFile::readsWhereNoLeaseIsGranted()
+{
+    // Another program holds the file open for writing: it could change it
+    // under a mapping at any time, so nothing is mapped.
+    QTemporaryDir dir;
+    QByteArray bytes;
+    const QString path = writeBigFile(dir, &bytes);
+    QFile writer(path);
+    QVERIFY(writer.open(QIODevice::ReadWrite));
+    QVERIFY(!MappedFile::map(path));
+    writer.close();
+    QVERIFY(MappedFile::map(path));
+}
+
+void tst_MappedFile::givesBackWhatItHeld()
+{
+    // Far more files one after another than can be mapped at once: each
+    // mapping, its lease and its file are given back when its last holder
+    // lets go.
+    QTemporaryDir dir;
+    QByteArray bytes;
+    const QString path = writeBigFile(dir, &bytes);
+    for (int i = 0; i < 200; ++i) {
+        {
+            const std::shared_ptr<const MappedFile> file = MappedFile::map(path);
+            QVERIFY2(file, qPrintable(QString::number(i)));
+            QCOMPARE(file->data()[file->size() - 1], bytes.back());
+            if (i % 50 == 0)
+                QVERIFY(QFile(path).resize(bytes.size())); // asks for the lease back
+            QCOMPARE(file->isCopy(), i % 50 == 0);
+        }
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    // Nothing of the process holds the file any more.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System))
+        QVERIFY(fd.symLinkTarget() != canonical);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY(!maps.readAll().contains(QFile::encodeName(canonical)));
+}
+
+QTEST_GUILESS_MAIN(tst_MappedFile)
+#include "tst_mappedfile.moc"
