@@ -3,17 +3,21 @@
 #include <QFile>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace tavix {
@@ -35,76 +39,99 @@ struct Slot
     std::atomic<int> state{Free};
     // Written before the state becomes Mapped, read after it was seen so.
     std::atomic<int> fd{-1};
-    void *mapping = nullptr;
+    void *mapping = nullptr; // the file's pages, then a NUL page
     // Address room of the mapping's size, reserved beforehand, which takes
-    // the copy: the handler needs no memory of the C library's.
+    // the copy: no memory of the C library's is needed for it.
     void *spare = nullptr;
     std::size_t bytes = 0;
     std::size_t length = 0; // whole pages
+    std::size_t moved = 0;  // how much of the copy took the mapping's place
 };
 
 constexpr int SlotCount = 64;
 Slot mappedFiles[SlotCount];
+
+std::size_t pageSize()
+{
+    return std::size_t(::sysconf(_SC_PAGESIZE));
+}
 
 int leaseSignal()
 {
     return SIGRTMIN + 5;
 }
 
-// The bytes copied in place of the file's pages, at the same address, then
-// the lease given back, so that the program waiting for it goes on. Runs in
-// the handler of the system's call, on whatever thread it interrupted, or
-// where a lease was asked back before the slot was ready: only calls that
-// are safe there.
+// The bytes copied in place of the file's pages, at the same address, some
+// megabytes at a time so that the copy and the file's pages are never both
+// held whole; then the lease is given back, so that a program waiting for it
+// goes on. Runs on the copying thread, or in the handler of the system's
+// call, on whatever thread it interrupted: only calls that are safe there.
 void keepCopy(Slot &slot)
 {
     int expected = Mapped;
     if (!slot.state.compare_exchange_strong(expected, Copying, std::memory_order_acq_rel))
         return;
-    std::memcpy(slot.spare, slot.mapping, slot.bytes);
-    ::mprotect(slot.spare, slot.length, PROT_READ);
-    if (::mremap(slot.spare, slot.length, slot.length, MREMAP_MAYMOVE | MREMAP_FIXED,
-                 slot.mapping) != MAP_FAILED)
-        slot.spare = nullptr;
-    // Where the copy could not take the mapping's place (the system's limit
-    // of mappings reached), the lease is given back all the same: kept, it
-    // would only hold the other program up until the system takes it back.
+    constexpr std::size_t Step = 8 * 1024 * 1024;
+    while (slot.moved < slot.length) {
+        const std::size_t at = slot.moved;
+        const std::size_t count = std::min(Step, slot.length - at);
+        char *const to = static_cast<char *>(slot.spare) + at;
+        char *const from = static_cast<char *>(slot.mapping) + at;
+        if (at < slot.bytes)
+            std::memcpy(to, from, std::min(count, slot.bytes - at));
+        ::mprotect(to, count, PROT_READ);
+        if (::mremap(to, count, count, MREMAP_MAYMOVE | MREMAP_FIXED, from) == MAP_FAILED) {
+            // The system's limit of mappings reached: the file's pages stay
+            // where the copy could not go, and so does the lease.
+            slot.state.store(Mapped, std::memory_order_release);
+            return;
+        }
+        slot.moved = at + count;
+    }
     ::fcntl(slot.fd.load(std::memory_order_relaxed), F_SETLEASE, F_UNLCK);
     slot.state.store(Copied, std::memory_order_release);
 }
 
-void leaseAskedBack(int, siginfo_t *info, void *)
+void leaseAskedBack(int signal, siginfo_t *info, void *)
 {
     const int savedErrno = errno;
     for (Slot &slot : mappedFiles) {
-        if (slot.state.load(std::memory_order_acquire) == Mapped &&
-            slot.fd.load(std::memory_order_relaxed) == info->si_fd)
+        if (slot.state.load(std::memory_order_acquire) != Mapped)
+            continue;
+        const int fd = slot.fd.load(std::memory_order_relaxed);
+        // The lease's own signal names its file; plain SIGIO comes instead
+        // when the system's queue of signals is full, and names none.
+        if (signal == SIGIO ? ::fcntl(fd, F_GETLEASE) != F_RDLCK
+                            : info->si_code == POLL_MSG && info->si_fd == fd)
             keepCopy(slot);
     }
     errno = savedErrno;
 }
 
+// Takes a signal that nobody else handles; false when someone does.
+bool handle(int signal)
+{
+    struct sigaction current = {};
+    if (::sigaction(signal, nullptr, &current) != 0 ||
+        ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL))
+        return false;
+    struct sigaction action = {};
+    action.sa_sigaction = leaseAskedBack;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    if (::sigaction(signal, &action, nullptr) != 0)
+        return false;
+    // A signal blocked by whoever started the program would never reach
+    // the handler. Threads started from here on inherit this.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    return ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr) == 0;
+}
+
 bool handlerInstalled()
 {
-    static const bool installed = [] {
-        struct sigaction current = {};
-        if (::sigaction(leaseSignal(), nullptr, &current) != 0 ||
-            ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler != SIG_DFL))
-            return false; // someone else's signal
-        struct sigaction action = {};
-        action.sa_sigaction = leaseAskedBack;
-        action.sa_flags = SA_SIGINFO | SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        if (::sigaction(leaseSignal(), &action, nullptr) != 0)
-            return false;
-        // A signal blocked by whoever started the program would never reach
-        // the handler, and the lease would only end when the system takes it
-        // back. Threads started from here on inherit this.
-        sigset_t lease;
-        sigemptyset(&lease);
-        sigaddset(&lease, leaseSignal());
-        return ::pthread_sigmask(SIG_UNBLOCK, &lease, nullptr) == 0;
-    }();
+    static const bool installed = handle(leaseSignal()) && handle(SIGIO);
     return installed;
 }
 
@@ -123,20 +150,59 @@ Slot *claimSlot()
 void release(Slot &slot)
 {
     if (slot.mapping)
-        ::munmap(slot.mapping, slot.length);
-    if (slot.spare)
-        ::munmap(slot.spare, slot.length);
+        ::munmap(slot.mapping, slot.length + pageSize());
+    if (slot.spare && slot.moved < slot.length)
+        ::munmap(static_cast<char *>(slot.spare) + slot.moved, slot.length - slot.moved);
     const int fd = slot.fd.load(std::memory_order_relaxed);
     if (fd >= 0)
         ::close(fd);
     slot.mapping = slot.spare = nullptr;
+    slot.moved = slot.bytes = slot.length = 0;
     slot.fd.store(-1, std::memory_order_relaxed);
     slot.state.store(Free, std::memory_order_release);
 }
 
+// Copies the file on a thread that runs only when a processor has nothing
+// else to do, so that opening the file is not slowed by it.
+void copyWhenIdle(Slot &slot)
+{
+    try {
+        std::thread([&slot] {
+            const sched_param idle{};
+            ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
+            keepCopy(slot);
+        }).detach();
+    } catch (const std::system_error &) {
+        // Without a thread, the copy is made when the lease is asked back.
+    }
+}
+
+// Network and user-space file systems, and shared folders of a virtual
+// machine, grant leases too, but writes from the other side of the mount do
+// not ask for them.
+bool isLocal(const struct statfs &status)
+{
+    switch (static_cast<unsigned long>(status.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
-std::shared_ptr<const MappedFile> MappedFile::map(const QString &path)
+bool MappedFile::isLocalFileSystem(const QString &folder)
+{
+    struct statfs status = {};
+    return ::statfs(QFile::encodeName(folder).constData(), &status) == 0 && isLocal(status);
+}
+
+std::shared_ptr<const MappedFile> MappedFile::map(const QString &path, Copy copy)
 {
     if (!handlerInstalled())
         return {};
@@ -151,23 +217,32 @@ std::shared_ptr<const MappedFile> MappedFile::map(const QString &path)
     }
     slot->fd.store(fd, std::memory_order_relaxed);
     struct stat status = {};
+    struct statfs fileSystem = {};
     // Only once the lease is held is the size the one to map: nobody can
     // change the file any more without Tavix knowing.
-    if (::fcntl(fd, F_SETSIG, leaseSignal()) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0 ||
-        ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < LeastBytes ||
-        qint64(std::size_t(status.st_size)) != qint64(status.st_size)) {
+    if (::fstatfs(fd, &fileSystem) != 0 || !isLocal(fileSystem) ||
+        ::fcntl(fd, F_SETSIG, leaseSignal()) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0 ||
+        ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < LeastBytes) {
         release(*slot);
         return {};
     }
-    const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const std::size_t page = pageSize();
     slot->bytes = std::size_t(status.st_size);
     slot->length = (slot->bytes + page - 1) / page * page;
-    void *mapping = ::mmap(nullptr, slot->length, PROT_READ, MAP_PRIVATE, fd, 0);
+    // Room for the file and a page of NUL bytes after it; the file goes
+    // over the start.
+    void *room = ::mmap(nullptr, slot->length + page, PROT_READ,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED) {
+        release(*slot);
+        return {};
+    }
+    slot->mapping = room;
     void *spare = ::mmap(nullptr, slot->length, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    slot->mapping = mapping == MAP_FAILED ? nullptr : mapping;
     slot->spare = spare == MAP_FAILED ? nullptr : spare;
-    if (!slot->mapping || !slot->spare) {
+    if (!slot->spare ||
+        ::mmap(room, slot->length, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
         release(*slot);
         return {};
     }
@@ -175,9 +250,10 @@ std::shared_ptr<const MappedFile> MappedFile::map(const QString &path)
     // A lease asked back while the slot was being set up was not answered.
     if (::fcntl(fd, F_GETLEASE) != F_RDLCK)
         keepCopy(*slot);
-    const auto index = int(slot - mappedFiles);
+    else if (copy == Copy::WhenIdle)
+        copyWhenIdle(*slot);
     return std::shared_ptr<const MappedFile>(
-        new MappedFile(index, static_cast<const char *>(mapping), qint64(status.st_size)));
+        new MappedFile(int(slot - mappedFiles), static_cast<const char *>(room), status.st_size));
 }
 
 MappedFile::~MappedFile()
@@ -193,15 +269,20 @@ MappedFile::~MappedFile()
             break;
     }
     // Out of the user's way: see release().
-    if (m_size >= LeastBytes)
-        QThreadPool::globalInstance()->start([&slot] { release(slot); });
-    else
-        release(slot);
+    QThreadPool::globalInstance()->start([&slot] { release(slot); });
 }
 
 bool MappedFile::isCopy() const
 {
     return mappedFiles[m_slot].state.load(std::memory_order_acquire) == Copied;
+}
+
+void MappedFile::makeCopy() const
+{
+    Slot &slot = mappedFiles[m_slot];
+    keepCopy(slot);
+    while (slot.state.load(std::memory_order_acquire) == Copying)
+        ::sched_yield();
 }
 
 } // namespace tavix

@@ -8,30 +8,41 @@
 namespace tavix {
 
 // A big file's bytes where they already lie, in the system's cache, mapped
-// read-only: nothing is copied into fresh memory, which on a big file costs
-// more than finding its rows.
+// read-only: the rows can be split at once, without first copying the file
+// into fresh memory, which on a big file costs more than finding its rows.
 //
 // A mapping alone is not safe to keep: another program that cut the file
 // short would end Tavix at the next touch of a page past the new end, and
 // one that wrote into it would change the rows under Tavix's feet. So a
-// file is only mapped under a read lease: before any program may open the
-// file for writing or cut it short, the system stops that program and tells
-// Tavix, which then puts a copy of the bytes in place of the mapping, at the
-// same address, and lets the other program go on. Replacing the file by
-// renaming another over it, as Tavix itself saves, needs nothing: the
-// mapping keeps the old file's bytes.
+// file is only mapped under a read lease, and right away a thread that runs
+// when a processor is idle copies the bytes into memory of Tavix's own and
+// puts the copy in place of the mapping, at the same address, a few
+// megabytes at a time; then the lease is given back. Until then, a program
+// that opens the file for writing or cuts it short is stopped by the system
+// and Tavix is told, which makes the copy at once and lets it go on.
+// Replacing the file by renaming another over it, as Tavix saves, needs
+// nothing: the mapping keeps the old file's bytes.
 //
 // Where a lease cannot be had (the file is open for writing somewhere, the
-// file system or the system does not grant leases, or too many files are
-// mapped), nothing is mapped and the file is to be read instead.
+// file system is not a local one, or the system grants no leases), nothing
+// is mapped and the file is to be read instead.
 class MappedFile
 {
 public:
     // Files smaller than this are read: a mapping saves too little on them.
     static constexpr qint64 LeastBytes = 4 * 1024 * 1024;
 
-    // The whole file mapped, or none.
-    static std::shared_ptr<const MappedFile> map(const QString &path);
+    // When the copy is made: on a thread of its own as soon as a processor
+    // is idle, or only when the lease is asked back (or makeCopy() is
+    // called), which tests use to see that path taken.
+    enum class Copy { WhenIdle, WhenAsked };
+
+    // The whole file mapped, or none. The byte after the file's last one
+    // reads as NUL, as after a QByteArray's.
+    static std::shared_ptr<const MappedFile> map(const QString &path, Copy copy = Copy::WhenIdle);
+    // Whether files in this folder may be mapped: a local file system, where
+    // every writer must ask for the lease.
+    static bool isLocalFileSystem(const QString &folder);
 
     ~MappedFile();
     MappedFile(const MappedFile &) = delete;
@@ -39,8 +50,10 @@ public:
 
     const char *data() const { return m_data; }
     qint64 size() const { return m_size; }
-    // Whether the bytes are a copy now: another program asked for the file.
+    // Whether the bytes are a copy of Tavix's own by now.
     bool isCopy() const;
+    // Makes the copy now, or waits for the one being made.
+    void makeCopy() const;
 
 private:
     MappedFile(int slot, const char *data, qint64 size) : m_slot(slot), m_data(data), m_size(size)

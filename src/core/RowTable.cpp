@@ -1493,14 +1493,13 @@ void RowTable::applyOrder(const std::vector<int> &order)
         rowSpans(old, row.data());
         sorted.m_nameHints[r] = m_nameHints[size_t(old)];
         // A row as written, its cells one after another each with its TAB and
-        // then LF, moves in one piece with its separators. (A QByteArray ends
-        // with a NUL, so the byte after the last one can be read.) Only a
-        // short row lies among its own separators: the bytes after a wide
-        // row's cells may be another row's.
+        // then LF, moves in one piece with its separators. Only a short row
+        // lies among its own separators: the bytes after a wide row's cells
+        // may be another row's.
         bool whole = m_lengths[size_t(old) * columns] != WideRow;
         for (size_t c = 0; c < columns && whole; ++c) {
             const qsizetype next = qsizetype(row[c].start) + row[c].length;
-            whole = !row[c].utf16 && !row[c].cp1252 && from[next] == '\t' &&
+            whole = !row[c].utf16 && !row[c].cp1252 && next < fromSize && from[next] == '\t' &&
                     (c + 1 < columns ? qsizetype(row[c + 1].start) == next + 1
                                      : next + 1 < fromSize && from[next + 1] == '\n');
         }

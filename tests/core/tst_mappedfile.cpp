@@ -1,11 +1,14 @@
-#include "core/MappedFile.h"
+#include "MappedFiles.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
 
-#include <numeric>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace tavix;
 
@@ -14,7 +17,9 @@ class tst_MappedFile : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void mapsABigFileWhole();
+    void copiesWhenAProcessorIsIdle();
     void keepsTheBytesWhenAnotherProgramChangesTheFile_data();
     void keepsTheBytesWhenAnotherProgramChangesTheFile();
     void readsWhereNoLeaseIsGranted();
@@ -25,6 +30,15 @@ private:
     // that is mapped and not a whole number of pages.
     QString writeBigFile(const QTemporaryDir &dir, QByteArray *bytes);
 };
+
+// Files are mapped only where the system grants leases on a local file
+// system; elsewhere they are read, and there is nothing here to test.
+void tst_MappedFile::init()
+{
+    QTemporaryDir dir;
+    if (!filesAreMappedIn(dir.path()))
+        QSKIP("no leases on a local file system in the temporary folder here");
+}
 
 QString tst_MappedFile::writeBigFile(const QTemporaryDir &dir, QByteArray *bytes)
 {
@@ -44,10 +58,24 @@ void tst_MappedFile::mapsABigFileWhole()
     QByteArray bytes;
     const QString path = writeBigFile(dir, &bytes);
     QVERIFY(!path.isEmpty());
-    const std::shared_ptr<const MappedFile> file = MappedFile::map(path);
+    const std::shared_ptr<const MappedFile> file =
+        MappedFile::map(path, MappedFile::Copy::WhenAsked);
     QVERIFY(file);
     QCOMPARE(QByteArrayView(file->data(), file->size()), bytes);
     QVERIFY(!file->isCopy());
+
+    // A file of whole pages is followed by a NUL, as a QByteArray is, both
+    // while mapped and once copied.
+    QVERIFY(QFile(path).resize(MappedFile::LeastBytes));
+    const std::shared_ptr<const MappedFile> pages =
+        MappedFile::map(path, MappedFile::Copy::WhenAsked);
+    QVERIFY(pages);
+    QCOMPARE(pages->size(), MappedFile::LeastBytes);
+    QCOMPARE(pages->data()[pages->size()], '\0');
+    pages->makeCopy();
+    QVERIFY(pages->isCopy());
+    QCOMPARE(pages->data()[pages->size()], '\0');
+    QCOMPARE(QByteArrayView(pages->data(), pages->size()), bytes.left(MappedFile::LeastBytes));
 
     // A small file is read instead.
     QFile small(dir.filePath(QStringLiteral("Small.txt")));
@@ -56,6 +84,27 @@ void tst_MappedFile::mapsABigFileWhole()
     small.close();
     QVERIFY(!MappedFile::map(small.fileName()));
     QVERIFY(!MappedFile::map(dir.filePath(QStringLiteral("Missing.txt"))));
+}
+
+// Left alone, the bytes become a copy of the program's own by themselves,
+// and the file is free for other programs at once.
+void tst_MappedFile::copiesWhenAProcessorIsIdle()
+{
+    QTemporaryDir dir;
+    QByteArray bytes;
+    const QString path = writeBigFile(dir, &bytes);
+    const std::shared_ptr<const MappedFile> file = MappedFile::map(path);
+    QVERIFY(file);
+    QTRY_VERIFY(file->isCopy());
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY(!maps.readAll().contains(QFile::encodeName(QFileInfo(path).canonicalFilePath())));
+    // A writer that will not wait is not told the file is busy.
+    const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_NONBLOCK);
+    QVERIFY2(writer >= 0, std::strerror(errno));
+    ::close(writer);
+    QCOMPARE(QFileInfo(path).size(), 0);
+    QCOMPARE(QByteArrayView(file->data(), file->size()), bytes);
 }
 
 void tst_MappedFile::keepsTheBytesWhenAnotherProgramChangesTheFile_data()
@@ -91,8 +140,10 @@ void tst_MappedFile::keepsTheBytesWhenAnotherProgramChangesTheFile()
     QTemporaryDir dir;
     QByteArray bytes;
     const QString path = writeBigFile(dir, &bytes);
-    const std::shared_ptr<const MappedFile> file = MappedFile::map(path);
+    const std::shared_ptr<const MappedFile> file =
+        MappedFile::map(path, MappedFile::Copy::WhenAsked);
     QVERIFY(file);
+    QVERIFY(!file->isCopy());
     if (program.isEmpty()) {
         QVERIFY(QFile(path).resize(0));
     } else {
@@ -132,9 +183,11 @@ void tst_MappedFile::givesBackWhatItHeld()
     const QString path = writeBigFile(dir, &bytes);
     for (int i = 0; i < 200; ++i) {
         {
-            const std::shared_ptr<const MappedFile> file = MappedFile::map(path);
+            const std::shared_ptr<const MappedFile> file =
+                MappedFile::map(path, MappedFile::Copy::WhenAsked);
             QVERIFY2(file, qPrintable(QString::number(i)));
             QCOMPARE(file->data()[file->size() - 1], bytes.back());
+            QVERIFY(isHeldOpen(path));
             if (i % 50 == 0)
                 QVERIFY(QFile(path).resize(bytes.size())); // asks for the lease back
             QCOMPARE(file->isCopy(), i % 50 == 0);
@@ -142,12 +195,10 @@ void tst_MappedFile::givesBackWhatItHeld()
         QThreadPool::globalInstance()->waitForDone();
     }
     // Nothing of the process holds the file any more.
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System))
-        QVERIFY(fd.symLinkTarget() != canonical);
+    QVERIFY(!isHeldOpen(path));
     QFile maps(QStringLiteral("/proc/self/maps"));
     QVERIFY(maps.open(QIODevice::ReadOnly));
-    QVERIFY(!maps.readAll().contains(QFile::encodeName(canonical)));
+    QVERIFY(!maps.readAll().contains(QFile::encodeName(QFileInfo(path).canonicalFilePath())));
 }
 
 QTEST_GUILESS_MAIN(tst_MappedFile)

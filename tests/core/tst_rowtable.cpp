@@ -2,8 +2,11 @@
 #include "core/TextFile.h"
 #include "core/Utf8.h"
 
+#include "MappedFiles.h"
+
 #include <QBuffer>
 #include <QCollator>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QThreadPool>
 #include <QtTest>
@@ -155,6 +158,7 @@ private slots:
     void bigFilesReadAsTheirBytes_data();
     void bigFilesReadAsTheirBytes();
     void bigFileReadsWhereNoThreadCanStart();
+    void mappedFileOfWholePagesSorts();
     void editsOfALoadedFileSaveAsText();
     void bigChangedTableWritesExactly();
     void randomChangesAgreeWithPlainRows();
@@ -547,13 +551,11 @@ void tst_RowTable::bigFilesReadAsTheirBytes()
         file.close();
     const auto loaded = RowTable::fromFile(file.fileName(), 4);
     file.close();
-    // Which way it went: a mapping of the file stays while its rows live.
+    // Which way it went: a mapped file stays open while its rows live.
     QThreadPool::globalInstance()->waitForDone();
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    const bool mapped =
-        maps.readAll().contains(QFile::encodeName(QFileInfo(file.fileName()).canonicalFilePath()));
-    QCOMPARE(mapped, !openForWriting && !bytes.startsWith("\xFF\xFE"));
+    const bool mapped = isHeldOpen(file.fileName());
+    if (filesAreMappedIn(folder.path()))
+        QCOMPARE(mapped, !openForWriting && !bytes.startsWith("\xFF\xFE"));
     QVERIFY(loaded.result.ok());
     const RowTable expected = RowTable::fromFileBytes(bytes, 4);
     QCOMPARE(loaded.value.rowCount(), expected.rowCount());
@@ -608,6 +610,32 @@ void tst_RowTable::bigFileReadsWhereNoThreadCanStart()
     QVERIFY(loaded->result.ok());
     QCOMPARE(loaded->value.rowCount(), expected.rowCount());
     QCOMPARE(loaded->value.toTabText(), bytes);
+}
+
+// A sort looks at the byte after a cell; after a file's last cell, where no
+// line end follows, that byte lies past the file.
+void tst_RowTable::mappedFileOfWholePagesSorts()
+{
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < tavix::MappedFile::LeastBytes - 100; ++i)
+        bytes += "Name " + QByteArray::number(i % 977) + "\t" + QByteArray::number(i) + "\t\t\t\n";
+    bytes += "Last\t\t\t";
+    bytes += QByteArray(tavix::MappedFile::LeastBytes - bytes.size(), 'x');
+    QCOMPARE(bytes.size() % ::sysconf(_SC_PAGESIZE), 0);
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("pages.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    Loaded<RowTable> loaded = RowTable::fromFile(file.fileName(), 4);
+    QVERIFY(loaded.result.ok());
+    RowTable expected = RowTable::fromFileBytes(bytes, 4);
+    const QCollator collator = RowTable::sortCollator();
+    loaded.value.sortByColumn(3, false, collator);
+    expected.sortByColumn(3, false, collator);
+    QCOMPARE(loaded.value.toTabText(), expected.toTabText());
+    QCOMPARE(rowsOf(loaded.value).constFirst().constLast(),
+             QString(QByteArray(bytes.size() - bytes.lastIndexOf('\t') - 1, 'x')));
 }
 
 void tst_RowTable::editsOfALoadedFileSaveAsText()
