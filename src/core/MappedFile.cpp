@@ -61,9 +61,9 @@ int leaseSignal()
     return SIGRTMIN + 5;
 }
 
-// The bytes copied in place of the file's pages, at the same address, some
-// megabytes at a time so that the copy and the file's pages are never both
-// held whole; then the lease is given back, so that a program waiting for it
+// The bytes copied in place of the file's pages, at the same address, a
+// megabyte at a time, so that the memory held grows by a megabyte at most;
+// then the lease is given back, so that a program waiting for it
 // goes on. Runs on the copying thread, or in the handler of the system's
 // call, on whatever thread it interrupted: only calls that are safe there.
 void keepCopy(Slot &slot)
@@ -71,7 +71,7 @@ void keepCopy(Slot &slot)
     int expected = Mapped;
     if (!slot.state.compare_exchange_strong(expected, Copying, std::memory_order_acq_rel))
         return;
-    constexpr std::size_t Step = 8 * 1024 * 1024;
+    constexpr std::size_t Step = 1024 * 1024;
     while (slot.moved < slot.length) {
         const std::size_t at = slot.moved;
         const std::size_t count = std::min(Step, slot.length - at);

@@ -16,8 +16,8 @@ namespace tavix {
 // one that wrote into it would change the rows under Tavix's feet. So a
 // file is only mapped under a read lease, and right away a thread that runs
 // when a processor is idle copies the bytes into memory of Tavix's own and
-// puts the copy in place of the mapping, at the same address, a few
-// megabytes at a time; then the lease is given back. Until then, a program
+// puts the copy in place of the mapping, at the same address, a
+// megabyte at a time; then the lease is given back. Until then, a program
 // that opens the file for writing or cuts it short is stopped by the system
 // and Tavix is told, which makes the copy at once and lets it go on.
 // Replacing the file by renaming another over it, as Tavix saves, needs
