@@ -162,21 +162,6 @@ void release(Slot &slot)
     slot.state.store(Free, std::memory_order_release);
 }
 
-// Copies the file on a thread that runs only when a processor has nothing
-// else to do, so that opening the file is not slowed by it.
-void copyWhenIdle(Slot &slot)
-{
-    try {
-        std::thread([&slot] {
-            const sched_param idle{};
-            ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
-            keepCopy(slot);
-        }).detach();
-    } catch (const std::system_error &) {
-        // Without a thread, the copy is made when the lease is asked back.
-    }
-}
-
 // Network and user-space file systems, and shared folders of a virtual
 // machine, grant leases too, but writes from the other side of the mount do
 // not ask for them.
@@ -202,7 +187,7 @@ bool MappedFile::isLocalFileSystem(const QString &folder)
     return ::statfs(QFile::encodeName(folder).constData(), &status) == 0 && isLocal(status);
 }
 
-std::shared_ptr<const MappedFile> MappedFile::map(const QString &path, Copy copy)
+std::shared_ptr<const MappedFile> MappedFile::map(const QString &path)
 {
     if (!handlerInstalled())
         return {};
@@ -250,8 +235,6 @@ std::shared_ptr<const MappedFile> MappedFile::map(const QString &path, Copy copy
     // A lease asked back while the slot was being set up was not answered.
     if (::fcntl(fd, F_GETLEASE) != F_RDLCK)
         keepCopy(*slot);
-    else if (copy == Copy::WhenIdle)
-        copyWhenIdle(*slot);
     return std::shared_ptr<const MappedFile>(
         new MappedFile(int(slot - mappedFiles), static_cast<const char *>(room), status.st_size));
 }
@@ -270,6 +253,18 @@ MappedFile::~MappedFile()
     }
     // Out of the user's way: see release().
     QThreadPool::globalInstance()->start([&slot] { release(slot); });
+}
+
+void MappedFile::copyInBackground() const
+{
+    // The thread does not outlive the slot: the slot is given back only
+    // once its copy is no longer being made (see ~MappedFile()).
+    Slot &slot = mappedFiles[m_slot];
+    try {
+        std::thread([&slot] { keepCopy(slot); }).detach();
+    } catch (const std::system_error &) {
+        // Without a thread, the copy is made when the lease is asked back.
+    }
 }
 
 bool MappedFile::isCopy() const

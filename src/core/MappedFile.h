@@ -10,14 +10,15 @@ namespace tavix {
 // A big file's bytes where they already lie, in the system's cache, mapped
 // read-only: the rows can be split at once, without first copying the file
 // into fresh memory, which on a big file costs more than finding its rows.
+// The copy is made afterwards, while the rows are already shown.
 //
 // A mapping alone is not safe to keep: another program that cut the file
 // short would end Tavix at the next touch of a page past the new end, and
 // one that wrote into it would change the rows under Tavix's feet. So a
-// file is only mapped under a read lease, and right away a thread that runs
-// when a processor is idle copies the bytes into memory of Tavix's own and
-// puts the copy in place of the mapping, at the same address, a
-// megabyte at a time; then the lease is given back. Until then, a program
+// file is only mapped under a read lease, and once the rows are split, a
+// thread of its own copies the bytes into memory of Tavix's own and puts
+// the copy in place of the mapping, at the same address, a megabyte at a
+// time; then the lease is given back. Until then, a program
 // that opens the file for writing or cuts it short is stopped by the system
 // and Tavix is told, which makes the copy at once and lets it go on.
 // Replacing the file by renaming another over it, as Tavix saves, needs
@@ -32,14 +33,9 @@ public:
     // Files smaller than this are read: a mapping saves too little on them.
     static constexpr qint64 LeastBytes = 4 * 1024 * 1024;
 
-    // When the copy is made: on a thread of its own as soon as a processor
-    // is idle, or only when the lease is asked back (or makeCopy() is
-    // called), which tests use to see that path taken.
-    enum class Copy { WhenIdle, WhenAsked };
-
     // The whole file mapped, or none. The byte after the file's last one
     // reads as NUL, as after a QByteArray's.
-    static std::shared_ptr<const MappedFile> map(const QString &path, Copy copy = Copy::WhenIdle);
+    static std::shared_ptr<const MappedFile> map(const QString &path);
     // Whether files in this folder may be mapped: a local file system, where
     // every writer must ask for the lease.
     static bool isLocalFileSystem(const QString &folder);
@@ -50,6 +46,9 @@ public:
 
     const char *data() const { return m_data; }
     qint64 size() const { return m_size; }
+    // Starts the copy on a thread of its own; until then, it is made only
+    // when the lease is asked back, or by makeCopy().
+    void copyInBackground() const;
     // Whether the bytes are a copy of Tavix's own by now.
     bool isCopy() const;
     // Makes the copy now, or waits for the one being made.

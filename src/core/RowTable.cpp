@@ -645,6 +645,9 @@ RowTable RowTable::fromMappedFile(std::shared_ptr<const MappedFile> file, int co
         }
     }
     table.keepSplit(std::move(bytes), begin, verbatim);
+    // The rows are split: the file's bytes become the program's own while
+    // the list is shown.
+    file->copyInBackground();
     table.m_mapped = std::move(file);
     return table;
 }

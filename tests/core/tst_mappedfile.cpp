@@ -19,7 +19,7 @@ class tst_MappedFile : public QObject
 private slots:
     void init();
     void mapsABigFileWhole();
-    void copiesWhenAProcessorIsIdle();
+    void copiesInTheBackground();
     void keepsTheBytesWhenAnotherProgramChangesTheFile_data();
     void keepsTheBytesWhenAnotherProgramChangesTheFile();
     void readsWhereNoLeaseIsGranted();
@@ -58,8 +58,7 @@ void tst_MappedFile::mapsABigFileWhole()
     QByteArray bytes;
     const QString path = writeBigFile(dir, &bytes);
     QVERIFY(!path.isEmpty());
-    const std::shared_ptr<const MappedFile> file =
-        MappedFile::map(path, MappedFile::Copy::WhenAsked);
+    const std::shared_ptr<const MappedFile> file = MappedFile::map(path);
     QVERIFY(file);
     QCOMPARE(QByteArrayView(file->data(), file->size()), bytes);
     QVERIFY(!file->isCopy());
@@ -67,8 +66,7 @@ void tst_MappedFile::mapsABigFileWhole()
     // A file of whole pages is followed by a NUL, as a QByteArray is, both
     // while mapped and once copied.
     QVERIFY(QFile(path).resize(MappedFile::LeastBytes));
-    const std::shared_ptr<const MappedFile> pages =
-        MappedFile::map(path, MappedFile::Copy::WhenAsked);
+    const std::shared_ptr<const MappedFile> pages = MappedFile::map(path);
     QVERIFY(pages);
     QCOMPARE(pages->size(), MappedFile::LeastBytes);
     QCOMPARE(pages->data()[pages->size()], '\0');
@@ -86,15 +84,16 @@ void tst_MappedFile::mapsABigFileWhole()
     QVERIFY(!MappedFile::map(dir.filePath(QStringLiteral("Missing.txt"))));
 }
 
-// Left alone, the bytes become a copy of the program's own by themselves,
-// and the file is free for other programs at once.
-void tst_MappedFile::copiesWhenAProcessorIsIdle()
+// The copy made in the background leaves the file free for other programs.
+void tst_MappedFile::copiesInTheBackground()
 {
     QTemporaryDir dir;
     QByteArray bytes;
     const QString path = writeBigFile(dir, &bytes);
     const std::shared_ptr<const MappedFile> file = MappedFile::map(path);
     QVERIFY(file);
+    QVERIFY(!file->isCopy());
+    file->copyInBackground();
     QTRY_VERIFY(file->isCopy());
     QFile maps(QStringLiteral("/proc/self/maps"));
     QVERIFY(maps.open(QIODevice::ReadOnly));
@@ -140,8 +139,7 @@ void tst_MappedFile::keepsTheBytesWhenAnotherProgramChangesTheFile()
     QTemporaryDir dir;
     QByteArray bytes;
     const QString path = writeBigFile(dir, &bytes);
-    const std::shared_ptr<const MappedFile> file =
-        MappedFile::map(path, MappedFile::Copy::WhenAsked);
+    const std::shared_ptr<const MappedFile> file = MappedFile::map(path);
     QVERIFY(file);
     QVERIFY(!file->isCopy());
     if (program.isEmpty()) {
@@ -183,8 +181,7 @@ void tst_MappedFile::givesBackWhatItHeld()
     const QString path = writeBigFile(dir, &bytes);
     for (int i = 0; i < 200; ++i) {
         {
-            const std::shared_ptr<const MappedFile> file =
-                MappedFile::map(path, MappedFile::Copy::WhenAsked);
+            const std::shared_ptr<const MappedFile> file = MappedFile::map(path);
             QVERIFY2(file, qPrintable(QString::number(i)));
             QCOMPARE(file->data()[file->size() - 1], bytes.back());
             QVERIFY(isHeldOpen(path));
