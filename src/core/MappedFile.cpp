@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -26,12 +25,13 @@ namespace {
 
 // A mapped file's state, shared with the handler of the system's call.
 enum State : int {
-    Free,    // not in use
-    Claimed, // being set up
-    Mapped,  // the file's pages, under a lease
-    Copying, // the bytes being copied in place of the file's pages
-    Copied,  // a copy, no lease
-    Closing, // being given back
+    Free,     // not in use
+    Claimed,  // being set up
+    Mapped,   // the file's pages, under a lease
+    Copying,  // the bytes being copied in place of the file's pages
+    Copied,   // a copy, no lease
+    Closing,  // being given back
+    Orphaned, // being copied, its owner gone: given back once copied
 };
 
 struct Slot
@@ -61,35 +61,53 @@ int leaseSignal()
     return SIGRTMIN + 5;
 }
 
+void release(Slot &slot);
+
 // The bytes copied in place of the file's pages, at the same address, a
 // megabyte at a time, so that the memory held grows by a megabyte at most;
-// then the lease is given back, so that a program waiting for it
-// goes on. Runs on the copying thread, or in the handler of the system's
-// call, on whatever thread it interrupted: only calls that are safe there.
+// then the lease is given back, so that a program waiting for it goes on.
+// Runs on the copying thread, or in the handler of the system's call, on
+// whatever thread it interrupted: only calls that are safe there.
 void keepCopy(Slot &slot)
 {
     int expected = Mapped;
     if (!slot.state.compare_exchange_strong(expected, Copying, std::memory_order_acq_rel))
         return;
+    const int fd = slot.fd.load(std::memory_order_relaxed);
     constexpr std::size_t Step = 1024 * 1024;
+    bool whole = true;
     while (slot.moved < slot.length) {
         const std::size_t at = slot.moved;
         const std::size_t count = std::min(Step, slot.length - at);
         char *const to = static_cast<char *>(slot.spare) + at;
         char *const from = static_cast<char *>(slot.mapping) + at;
-        if (at < slot.bytes)
-            std::memcpy(to, from, std::min(count, slot.bytes - at));
-        ::mprotect(to, count, PROT_READ);
+        // Read from the file, not from its pages: had the system taken the
+        // lease back meanwhile (Tavix stopped for long) and the file been
+        // cut short, the read comes up short instead of ending the program.
+        const std::size_t wanted = at < slot.bytes ? std::min(count, slot.bytes - at) : 0;
+        for (std::size_t done = 0; done < wanted;) {
+            const ssize_t n = ::pread(fd, to + done, wanted - done, off_t(at + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += std::size_t(n);
+        }
         if (::mremap(to, count, count, MREMAP_MAYMOVE | MREMAP_FIXED, from) == MAP_FAILED) {
             // The system's limit of mappings reached: the file's pages stay
             // where the copy could not go, and so does the lease.
-            slot.state.store(Mapped, std::memory_order_release);
-            return;
+            whole = false;
+            break;
         }
+        ::mprotect(from, count, PROT_READ);
         slot.moved = at + count;
     }
-    ::fcntl(slot.fd.load(std::memory_order_relaxed), F_SETLEASE, F_UNLCK);
-    slot.state.store(Copied, std::memory_order_release);
+    if (whole)
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    int copying = Copying;
+    if (!slot.state.compare_exchange_strong(copying, whole ? Copied : Mapped,
+                                            std::memory_order_acq_rel))
+        release(slot); // its owner let go of it meanwhile
 }
 
 void leaseAskedBack(int signal, siginfo_t *info, void *)
@@ -244,8 +262,11 @@ MappedFile::~MappedFile()
     Slot &slot = mappedFiles[m_slot];
     for (;;) {
         int state = slot.state.load(std::memory_order_acquire);
+        // A copy under way is not waited for: whoever makes it gives the
+        // slot back when done.
         if (state == Copying) {
-            ::sched_yield();
+            if (slot.state.compare_exchange_weak(state, Orphaned, std::memory_order_acq_rel))
+                return;
             continue;
         }
         if (slot.state.compare_exchange_weak(state, Closing, std::memory_order_acq_rel))
@@ -257,8 +278,9 @@ MappedFile::~MappedFile()
 
 void MappedFile::copyInBackground() const
 {
-    // The thread does not outlive the slot: the slot is given back only
-    // once its copy is no longer being made (see ~MappedFile()).
+    // A thread that starts only after the owner let go finds the slot given
+    // back, or taken by another file, whose copy it then makes as that
+    // file's own thread would.
     Slot &slot = mappedFiles[m_slot];
     try {
         std::thread([&slot] { keepCopy(slot); }).detach();

@@ -24,6 +24,11 @@ namespace tavix {
 // Replacing the file by renaming another over it, as Tavix saves, needs
 // nothing: the mapping keeps the old file's bytes.
 //
+// Not covered: a Tavix stopped (Ctrl+Z, a debugger) between the open and
+// the end of the copy for longer than the system's lease time (45 s by
+// default), and a program that cuts the file short by opening it for
+// reading with O_TRUNC, which the system lets pass a read lease.
+//
 // Where a lease cannot be had (the file is open for writing somewhere, the
 // file system is not a local one, or the system grants no leases), nothing
 // is mapped and the file is to be read instead.

@@ -24,6 +24,7 @@ private slots:
     void keepsTheBytesWhenAnotherProgramChangesTheFile();
     void readsWhereNoLeaseIsGranted();
     void givesBackWhatItHeld();
+    void ownerLetsGoWhileTheCopyIsMade();
 
 private:
     // A file of bytes that differ from page to page, a little over the least
@@ -154,7 +155,7 @@ void tst_MappedFile::keepsTheBytesWhenAnotherProgramChangesTheFile()
     // touching a page past the file's new end would have ended this test.
     QCOMPARE(QFileInfo(path).size(), sizeAfter < 0 ? bytes.size() : sizeAfter);
     QCOMPARE(QByteArrayView(file->data(), file->size()), bytes);
-    QVERIFY(file->isCopy());
+    QTRY_VERIFY(file->isCopy()); // marked just after the lease is given back
 }
 
 void tst_MappedFile::readsWhereNoLeaseIsGranted()
@@ -175,27 +176,50 @@ void tst_MappedFile::givesBackWhatItHeld()
 {
     // Far more files one after another than can be mapped at once: each
     // mapping, its lease and its file are given back when its last holder
-    // lets go.
+    // lets go, also while its copy is being made.
     QTemporaryDir dir;
     QByteArray bytes;
     const QString path = writeBigFile(dir, &bytes);
     for (int i = 0; i < 200; ++i) {
-        {
-            const std::shared_ptr<const MappedFile> file = MappedFile::map(path);
-            QVERIFY2(file, qPrintable(QString::number(i)));
-            QCOMPARE(file->data()[file->size() - 1], bytes.back());
-            QVERIFY(isHeldOpen(path));
-            if (i % 50 == 0)
-                QVERIFY(QFile(path).resize(bytes.size())); // asks for the lease back
-            QCOMPARE(file->isCopy(), i % 50 == 0);
+        std::shared_ptr<const MappedFile> file;
+        QTRY_VERIFY2((file = MappedFile::map(path)), qPrintable(QString::number(i)));
+        QCOMPARE(file->data()[file->size() - 1], bytes.back());
+        QVERIFY(isHeldOpen(path));
+        if (i % 50 == 0) {
+            QVERIFY(QFile(path).resize(bytes.size())); // asks for the lease back
+            QTRY_VERIFY(file->isCopy()); // marked just after the lease is given back
+        } else if (i % 2 == 0) {
+            file->copyInBackground();
         }
+        file.reset();
         QThreadPool::globalInstance()->waitForDone();
     }
     // Nothing of the process holds the file any more.
-    QVERIFY(!isHeldOpen(path));
+    QTRY_VERIFY(!isHeldOpen(path));
     QFile maps(QStringLiteral("/proc/self/maps"));
     QVERIFY(maps.open(QIODevice::ReadOnly));
     QVERIFY(!maps.readAll().contains(QFile::encodeName(QFileInfo(path).canonicalFilePath())));
+}
+
+// Letting go of a big file while its copy is being made does not wait for
+// the copy; whoever makes it gives everything back when done.
+void tst_MappedFile::ownerLetsGoWhileTheCopyIsMade()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Big.txt"));
+    QFile big(path);
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QVERIFY(big.resize(64 * 1024 * 1024));
+    big.close();
+    for (int i = 0; i < 5; ++i) {
+        std::shared_ptr<const MappedFile> file = MappedFile::map(path);
+        QVERIFY(file);
+        file->copyInBackground();
+        QThread::msleep(2); // the copy of 64 MB takes far longer
+        file.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QTRY_VERIFY(!isHeldOpen(path));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_MappedFile)

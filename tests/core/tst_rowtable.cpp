@@ -629,6 +629,8 @@ void tst_RowTable::mappedFileOfWholePagesSorts()
     file.close();
     Loaded<RowTable> loaded = RowTable::fromFile(file.fileName(), 4);
     QVERIFY(loaded.result.ok());
+    if (filesAreMappedIn(folder.path()))
+        QVERIFY(isHeldOpen(file.fileName()));
     RowTable expected = RowTable::fromFileBytes(bytes, 4);
     const QCollator collator = RowTable::sortCollator();
     loaded.value.sortByColumn(3, false, collator);
