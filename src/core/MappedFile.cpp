@@ -31,7 +31,7 @@ enum State : int {
     Copying,  // the bytes being copied in place of the file's pages
     Copied,   // a copy, no lease
     Closing,  // being given back
-    Orphaned, // being copied, its owner gone: given back once copied
+    Orphaned, // being copied, its owner gone: given back at once
 };
 
 struct Slot
@@ -77,6 +77,11 @@ void keepCopy(Slot &slot)
     constexpr std::size_t Step = 1024 * 1024;
     bool whole = true;
     while (slot.moved < slot.length) {
+        // A copy its owner no longer needs is not finished.
+        if (slot.state.load(std::memory_order_acquire) == Orphaned) {
+            whole = false;
+            break;
+        }
         const std::size_t at = slot.moved;
         const std::size_t count = std::min(Step, slot.length - at);
         char *const to = static_cast<char *>(slot.spare) + at;
@@ -283,7 +288,10 @@ void MappedFile::copyInBackground() const
     // file's own thread would.
     Slot &slot = mappedFiles[m_slot];
     try {
-        std::thread([&slot] { keepCopy(slot); }).detach();
+        std::thread([&slot] {
+            std::this_thread::sleep_for(CopyAfter);
+            keepCopy(slot);
+        }).detach();
     } catch (const std::system_error &) {
         // Without a thread, the copy is made when the lease is asked back.
     }

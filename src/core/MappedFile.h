@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <chrono>
 #include <memory>
 
 namespace tavix {
@@ -10,12 +11,12 @@ namespace tavix {
 // A big file's bytes where they already lie, in the system's cache, mapped
 // read-only: the rows can be split at once, without first copying the file
 // into fresh memory, which on a big file costs more than finding its rows.
-// The copy is made afterwards, while the rows are already shown.
+// The copy is made a moment later, once the rows are shown.
 //
 // A mapping alone is not safe to keep: another program that cut the file
 // short would end Tavix at the next touch of a page past the new end, and
 // one that wrote into it would change the rows under Tavix's feet. So a
-// file is only mapped under a read lease, and once the rows are split, a
+// file is only mapped under a read lease, and a moment after the rows are split, a
 // thread of its own copies the bytes into memory of Tavix's own and puts
 // the copy in place of the mapping, at the same address, a megabyte at a
 // time; then the lease is given back. Until then, a program
@@ -51,9 +52,12 @@ public:
 
     const char *data() const { return m_data; }
     qint64 size() const { return m_size; }
-    // Starts the copy on a thread of its own; until then, it is made only
-    // when the lease is asked back, or by makeCopy().
+    // Starts the copy on a thread of its own, CopyAfter from now: by then
+    // the rows just split are on screen, and the copy does not slow their
+    // first paint. Until it is made, the copy is made when the lease is
+    // asked back, or by makeCopy().
     void copyInBackground() const;
+    static constexpr std::chrono::milliseconds CopyAfter{100};
     // Whether the bytes are a copy of Tavix's own by now.
     bool isCopy() const;
     // Makes the copy now, or waits for the one being made.
