@@ -24,6 +24,18 @@ inline bool filesAreMappedIn(const QString &folder)
     return leases && tavix::MappedFile::isLocalFileSystem(folder);
 }
 
+// A folder for temporary files where big files are mapped: the system's
+// temporary folder, else the shared memory folder (where the temporary
+// folder is on an overlay, as in many containers); empty where neither is.
+inline QString mappingTemporaryFolder()
+{
+    for (const QString &folder : {QDir::tempPath(), QStringLiteral("/dev/shm")}) {
+        if (QFileInfo(folder).isWritable() && filesAreMappedIn(folder))
+            return folder;
+    }
+    return {};
+}
+
 // Whether this process holds the file open.
 inline bool isHeldOpen(const QString &path)
 {

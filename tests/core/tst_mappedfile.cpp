@@ -12,6 +12,15 @@
 
 using namespace tavix;
 
+// A temporary folder where big files are mapped.
+struct TemporaryDir : QTemporaryDir
+{
+    TemporaryDir()
+        : QTemporaryDir(mappingTemporaryFolder() + QStringLiteral("/tst_mappedfile-XXXXXX"))
+    {
+    }
+};
+
 class tst_MappedFile : public QObject
 {
     Q_OBJECT
@@ -29,19 +38,18 @@ private slots:
 private:
     // A file of bytes that differ from page to page, a little over the least
     // that is mapped and not a whole number of pages.
-    QString writeBigFile(const QTemporaryDir &dir, QByteArray *bytes);
+    QString writeBigFile(const TemporaryDir &dir, QByteArray *bytes);
 };
 
 // Files are mapped only where the system grants leases on a local file
 // system; elsewhere they are read, and there is nothing here to test.
 void tst_MappedFile::init()
 {
-    QTemporaryDir dir;
-    if (!filesAreMappedIn(dir.path()))
-        QSKIP("no leases on a local file system in the temporary folder here");
+    if (mappingTemporaryFolder().isEmpty())
+        QSKIP("no leases on a local file system for temporary files here");
 }
 
-QString tst_MappedFile::writeBigFile(const QTemporaryDir &dir, QByteArray *bytes)
+QString tst_MappedFile::writeBigFile(const TemporaryDir &dir, QByteArray *bytes)
 {
     bytes->resize(MappedFile::LeastBytes + 12345);
     for (qsizetype i = 0; i < bytes->size(); ++i)
@@ -55,7 +63,7 @@ QString tst_MappedFile::writeBigFile(const QTemporaryDir &dir, QByteArray *bytes
 
 void tst_MappedFile::mapsABigFileWhole()
 {
-    QTemporaryDir dir;
+    TemporaryDir dir;
     QByteArray bytes;
     const QString path = writeBigFile(dir, &bytes);
     QVERIFY(!path.isEmpty());
@@ -88,7 +96,7 @@ void tst_MappedFile::mapsABigFileWhole()
 // The copy made in the background leaves the file free for other programs.
 void tst_MappedFile::copiesInTheBackground()
 {
-    QTemporaryDir dir;
+    TemporaryDir dir;
     QByteArray bytes;
     const QString path = writeBigFile(dir, &bytes);
     const std::shared_ptr<const MappedFile> file = MappedFile::map(path);
@@ -137,7 +145,7 @@ void tst_MappedFile::keepsTheBytesWhenAnotherProgramChangesTheFile()
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
     QFETCH(qint64, sizeAfter);
-    QTemporaryDir dir;
+    TemporaryDir dir;
     QByteArray bytes;
     const QString path = writeBigFile(dir, &bytes);
     const std::shared_ptr<const MappedFile> file = MappedFile::map(path);
@@ -162,7 +170,7 @@ void tst_MappedFile::readsWhereNoLeaseIsGranted()
 {
     // Another program holds the file open for writing: it could change it
     // under a mapping at any time, so nothing is mapped.
-    QTemporaryDir dir;
+    TemporaryDir dir;
     QByteArray bytes;
     const QString path = writeBigFile(dir, &bytes);
     QFile writer(path);
@@ -177,7 +185,7 @@ void tst_MappedFile::givesBackWhatItHeld()
     // Far more files one after another than can be mapped at once: each
     // mapping, its lease and its file are given back when its last holder
     // lets go, also while its copy is being made.
-    QTemporaryDir dir;
+    TemporaryDir dir;
     QByteArray bytes;
     const QString path = writeBigFile(dir, &bytes);
     for (int i = 0; i < 200; ++i) {
@@ -187,7 +195,7 @@ void tst_MappedFile::givesBackWhatItHeld()
         QVERIFY(isHeldOpen(path));
         if (i % 50 == 0) {
             QVERIFY(QFile(path).resize(bytes.size())); // asks for the lease back
-            QTRY_VERIFY(file->isCopy()); // marked just after the lease is given back
+            QTRY_VERIFY(file->isCopy());               // marked just after the lease is given back
         } else if (i % 2 == 0) {
             file->copyInBackground();
         }
@@ -205,7 +213,7 @@ void tst_MappedFile::givesBackWhatItHeld()
 // the copy; whoever makes it gives everything back when done.
 void tst_MappedFile::ownerLetsGoWhileTheCopyIsMade()
 {
-    QTemporaryDir dir;
+    TemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Big.txt"));
     QFile big(path);
     QVERIFY(big.open(QIODevice::WriteOnly));
