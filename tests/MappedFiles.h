@@ -48,3 +48,12 @@ inline bool isHeldOpen(const QString &path)
     }
     return false;
 }
+
+// Whether any of this process's memory is mapped from the file; where the
+// process's list of mappings cannot be read, it may be, so true.
+inline bool isMapped(const QString &path)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return !maps.open(QIODevice::ReadOnly) ||
+           maps.readAll().contains(QFile::encodeName(QFileInfo(path).canonicalFilePath()));
+}

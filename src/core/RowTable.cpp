@@ -38,6 +38,21 @@ namespace {
 // Lines of up to this many cells are split many bytes at a time.
 constexpr int MostSplitColumns = 8;
 
+// Whether a file's bytes begin with a UTF-16 byte-order mark.
+bool startsAsUtf16(QByteArrayView bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
+// Where the first line begun at or after from starts: past the next LF, or
+// size when none follows.
+qsizetype lineStartFrom(const char *data, qsizetype from, qsizetype size)
+{
+    const auto *lineFeed =
+        static_cast<const char *>(std::memchr(data + from, '\n', size_t(size - from)));
+    return lineFeed ? lineFeed + 1 - data : size;
+}
+
 // Calls fn(index, character) for every TAB, LF and CR in data[begin, end), in
 // order. Sixteen bytes or eight UTF-16 units are looked at in one step. For
 // bytes that should be UTF-8, checks on the way that they are well-formed and,
@@ -576,17 +591,14 @@ RowTable RowTable::fromMappedFile(std::shared_ptr<const MappedFile> file, int co
     QByteArray bytes = QByteArray::fromRawData(file->data(), qsizetype(file->size()));
     const QByteArrayView whole(bytes);
     // A file in UTF-16 is decoded whole; nothing of it is kept in place.
-    if (whole.startsWith("\xFF\xFE") || whole.startsWith("\xFE\xFF"))
+    if (startsAsUtf16(whole))
         return fromFileBytes(std::move(bytes), columnCount);
     const qsizetype begin = whole.startsWith(Utf8Bom) ? 3 : 0;
     const char *const data = bytes.constData();
     const qsizetype size = bytes.size();
     // The second half, from the first line begun after the middle, is split
     // on a thread of its own at the same time as the first.
-    qsizetype middle = size;
-    if (const auto *lineFeed = static_cast<const char *>(std::memchr(
-            data + begin + (size - begin) / 2, '\n', size_t(size - begin - (size - begin) / 2))))
-        middle = lineFeed + 1 - data;
+    qsizetype middle = lineStartFrom(data, begin + (size - begin) / 2, size);
     RowTable table(columnCount);
     RowTable tail(columnCount);
     bool tailVerbatim = true;
@@ -605,12 +617,8 @@ RowTable RowTable::fromMappedFile(std::shared_ptr<const MappedFile> file, int co
                     // no two tables hold such spans at once.
                     constexpr qsizetype Step = 4 * 1024 * 1024;
                     for (qsizetype at = middle; at < size;) {
-                        qsizetype to = size;
-                        if (size - at > Step) {
-                            if (const auto *lineFeed = static_cast<const char *>(
-                                    std::memchr(data + at + Step, '\n', size_t(size - at - Step))))
-                                to = lineFeed + 1 - data;
-                        }
+                        const qsizetype to =
+                            size - at > Step ? lineStartFrom(data, at + Step, size) : size;
                         tailVerbatim = tail.splitLines(data, at, to) && tailVerbatim;
                         at = to;
                         if (tail.m_wideSpans.size() * sizeof(Span) > size_t(at - middle) / 8) {
@@ -706,8 +714,7 @@ public:
         // since may begin otherwise.
         const QByteArrayView whole(bytes);
         if (!m_began || m_utf16 || m_splitTo > bytes.size() ||
-            (whole.startsWith(Utf8Bom) ? 3 : 0) != m_begin || whole.startsWith("\xFF\xFE") ||
-            whole.startsWith("\xFE\xFF"))
+            (whole.startsWith(Utf8Bom) ? 3 : 0) != m_begin || startsAsUtf16(whole))
             return {};
         // The last line, which may have grown since, and whatever followed.
         const bool verbatim =
@@ -749,7 +756,7 @@ private:
                     // The first part holds the first megabyte that the
                     // room for rows is reckoned from.
                     const QByteArrayView first(data, count);
-                    m_utf16 = first.startsWith("\xFF\xFE") || first.startsWith("\xFE\xFF");
+                    m_utf16 = startsAsUtf16(first);
                     if (m_utf16)
                         return;
                     at = m_begin = first.startsWith(Utf8Bom) ? 3 : 0;
@@ -827,18 +834,21 @@ Loaded<RowTable> RowTable::fromFile(const QString &path, int columnCount)
     const qsizetype expected = QFileInfo(path).size();
     if (expected > MaxFileBytes)
         return tooLarge();
+    // The size may have changed since it was looked at.
+    const auto fits = [](QByteArrayView bytes) {
+        return bytes.size() <= MaxFileBytes && !holdsFieldLongerThan(bytes, MaxFieldBytes);
+    };
+    const bool splitsFast = columnCount <= MostSplitColumns && ByteBlockScanner::available();
     // A big file is split where it lies, when it can be kept safe there.
-    if (expected >= MappedFile::LeastBytes && columnCount <= MostSplitColumns &&
-        ByteBlockScanner::available()) {
+    if (expected >= MappedFile::LeastBytes && splitsFast) {
         if (std::shared_ptr<const MappedFile> file = MappedFile::map(path)) {
-            if (file->size() > MaxFileBytes ||
-                holdsFieldLongerThan(QByteArrayView(file->data(), file->size()), MaxFieldBytes))
+            if (!fits(QByteArrayView(file->data(), file->size())))
                 return tooLarge();
             return {fromMappedFile(std::move(file), columnCount), {}};
         }
     }
     std::optional<SplitWhileReading> splitting;
-    if (columnCount <= MostSplitColumns && ByteBlockScanner::available())
+    if (splitsFast)
         splitting.emplace(columnCount);
     FileRead read = readWholeFile(path, [&](const char *data, qsizetype count, bool last) {
         if (splitting)
@@ -846,9 +856,7 @@ Loaded<RowTable> RowTable::fromFile(const QString &path, int columnCount)
     });
     if (!read.value)
         return {RowTable(columnCount), read.result};
-    // The file may have grown since it was looked at.
-    const QByteArray &bytes = *read.value;
-    if (bytes.size() > MaxFileBytes || holdsFieldLongerThan(bytes, MaxFieldBytes))
+    if (!fits(*read.value))
         return tooLarge();
     if (splitting) {
         if (std::optional<RowTable> table = splitting->finish(*read.value))
@@ -1016,8 +1024,7 @@ bool RowTable::opensWithByteOrderMark() const
     const Span first = cellSpan(0, 0);
     if (m_verbatimFrom >= 0 && first.cp1252) {
         const QByteArrayView bytes(m_utf8.constData() + first.start, first.length);
-        if (bytes.startsWith(Utf8Bom) || bytes.startsWith("\xFF\xFE") ||
-            bytes.startsWith("\xFE\xFF"))
+        if (bytes.startsWith(Utf8Bom) || startsAsUtf16(bytes))
             return true;
     }
     return textOf(first).startsWith(QChar(0xFEFF));

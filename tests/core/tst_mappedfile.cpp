@@ -104,9 +104,7 @@ void tst_MappedFile::copiesInTheBackground()
     QVERIFY(!file->isCopy());
     file->copyInBackground();
     QTRY_VERIFY(file->isCopy());
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    QVERIFY(!maps.readAll().contains(QFile::encodeName(QFileInfo(path).canonicalFilePath())));
+    QVERIFY(!isMapped(path));
     // A writer that will not wait is not told the file is busy.
     const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_NONBLOCK);
     QVERIFY2(writer >= 0, std::strerror(errno));
@@ -204,9 +202,7 @@ void tst_MappedFile::givesBackWhatItHeld()
     }
     // Nothing of the process holds the file any more.
     QTRY_VERIFY(!isHeldOpen(path));
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    QVERIFY(!maps.readAll().contains(QFile::encodeName(QFileInfo(path).canonicalFilePath())));
+    QVERIFY(!isMapped(path));
 }
 
 // Letting go of a big file while its copy is being made does not wait for
