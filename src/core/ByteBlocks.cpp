@@ -1,5 +1,7 @@
 #include "core/ByteBlocks.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -161,29 +163,108 @@ __attribute__((target("avx2"))) void scanAvx2(const char *data, qsizetype size, 
 
 } // namespace
 
-bool ByteBlockScanner::available()
+#endif
+
+namespace {
+std::atomic<bool> plainOnly{false};
+} // namespace
+
+bool ByteBlockScanner::hasVectorInstructions()
 {
+#ifdef TAVIX_BYTE_BLOCKS_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
+#else
+    return false;
+#endif
+}
+
+void ByteBlockScanner::setPlainOnly(bool plain)
+{
+    plainOnly.store(plain, std::memory_order_relaxed);
+}
+
+ByteBlockScanner::Kind ByteBlockScanner::bestKind()
+{
+    return hasVectorInstructions() && !plainOnly.load(std::memory_order_relaxed) ? Kind::Vector
+                                                                                 : Kind::Plain;
+}
+
+ByteBlockScanner::ByteBlockScanner(Kind kind)
+    : m_kind(kind == Kind::Vector && hasVectorInstructions() ? Kind::Vector : Kind::Plain)
+{
 }
 
 void ByteBlockScanner::scan(const char *data, qsizetype size, ByteBlock *out)
 {
-    scanAvx2(data, size, out, m_previous);
-}
-
-#else
-
-bool ByteBlockScanner::available()
-{
-    return false;
-}
-
-void ByteBlockScanner::scan(const char *, qsizetype, ByteBlock *)
-{
-    Q_UNREACHABLE();
-}
-
+#ifdef TAVIX_BYTE_BLOCKS_AVX2
+    if (m_kind == Kind::Vector) {
+        scanAvx2(data, size, out, m_previous);
+        return;
+    }
 #endif
+    scanPlain(data, size, out);
+}
+
+void ByteBlockScanner::scanPlain(const char *data, qsizetype size, ByteBlock *out)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(data);
+    for (qsizetype at = 0; at < size; at += 64, ++out) {
+        const qsizetype count = std::min<qsizetype>(64, size - at);
+        ByteBlock block{0, 0, 0};
+        bool broken = false;
+        for (qsizetype i = 0; i < count; ++i) {
+            const uchar b = bytes[at + i];
+            const quint64 bit = quint64(1) << i;
+            if (b == '\t')
+                block.tabs |= bit;
+            else if (b == '\n')
+                block.lineFeeds |= bit;
+            else if (b == '\r')
+                block.trouble |= bit;
+            // A lead byte owes as many continuation bytes as its form says,
+            // even where it is not allowed at all, so that a fault is marked
+            // once, where the vector scan marks it too.
+            if (b >= 0x80 && b < 0xC0) {
+                if (m_owed == 0 || b < m_low || b > m_high)
+                    broken = true;
+                if (m_owed > 0)
+                    --m_owed;
+                m_low = 0x80;
+                m_high = 0xBF;
+                continue;
+            }
+            if (m_owed > 0)
+                broken = true; // cut short by this byte
+            m_low = 0x80;
+            m_high = 0xBF;
+            if (b < 0x80) {
+                m_owed = 0;
+            } else if (b < 0xE0) {
+                m_owed = 1;
+                broken = broken || b < 0xC2;
+            } else if (b < 0xF0) {
+                m_owed = 2;
+                m_low = b == 0xE0 ? 0xA0 : 0x80;
+                m_high = b == 0xED ? 0x9F : 0xBF;
+            } else {
+                m_owed = 3;
+                m_low = b == 0xF0 ? 0x90 : 0x80;
+                m_high = b == 0xF4 ? 0x8F : 0xBF;
+                broken = broken || b >= 0xF5;
+            }
+        }
+        // A block cut short ends the bytes: a sequence still owed is broken.
+        if (count < 64 && m_owed > 0) {
+            broken = true;
+            m_owed = 0;
+            m_low = 0x80;
+            m_high = 0xBF;
+        }
+        if (broken)
+            block.trouble = ~quint64(0);
+        *out = block;
+    }
+}
 
 } // namespace tavix

@@ -15,14 +15,28 @@ struct ByteBlock
     quint64 trouble;
 };
 
-// Looks at bytes 64 at a time with vector instructions, where the processor
-// has them: finds TABs, LFs and CRs, and checks the bytes for well-formed
-// UTF-8 on the way, carrying a sequence begun in one call into the next.
+// Looks at bytes 64 at a time: finds TABs, LFs and CRs, and checks the bytes
+// for well-formed UTF-8 on the way, carrying a sequence begun in one call
+// into the next. Vector instructions do it where the processor has them, a
+// plain loop elsewhere; both give the same blocks.
 class ByteBlockScanner
 {
 public:
-    // Whether this processor can scan; without it, nothing should be scanned.
-    static bool available();
+    enum class Kind { Vector, Plain };
+
+    // The best kind this processor runs, unless plain was asked for.
+    ByteBlockScanner() : ByteBlockScanner(bestKind()) {}
+    // A vector scanner falls back to plain where the processor cannot run it.
+    explicit ByteBlockScanner(Kind kind);
+
+    // Whether this processor has the vector instructions; the one place
+    // that asks.
+    static bool hasVectorInstructions();
+    // Makes every scanner made after this plain (or the best again), so that
+    // both paths can be run on the same bytes.
+    static void setPlainOnly(bool plainOnly);
+    static Kind bestKind();
+    Kind kind() const { return m_kind; }
 
     // Describes data[0, size) in out[0, (size + 63) / 64). A last block of
     // fewer than 64 bytes is looked at as if padded with NUL bytes: a sequence
@@ -30,8 +44,17 @@ public:
     void scan(const char *data, qsizetype size, ByteBlock *out);
 
 private:
-    // The last 32 bytes scanned, which a sequence may continue from.
+    void scanPlain(const char *data, qsizetype size, ByteBlock *out);
+
+    Kind m_kind;
+    // The vector scan: the last 32 bytes scanned, which a sequence may
+    // continue from.
     alignas(32) unsigned char m_previous[32] = {};
+    // The plain scan: continuation bytes still owed by a sequence begun,
+    // and the range the first of them must lie in.
+    int m_owed = 0;
+    uchar m_low = 0x80;
+    uchar m_high = 0xBF;
 };
 
 } // namespace tavix

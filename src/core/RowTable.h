@@ -17,8 +17,6 @@ class QIODevice;
 
 namespace tavix {
 
-class MappedFile;
-
 // The rows of a list: a fixed number of text cells per row. A loaded file
 // stays one buffer, its bytes as they were read, and a cell is a span of it,
 // so loading makes no string per cell and saving copies the spans back. A
@@ -133,14 +131,16 @@ private:
     // the same, most lines many bytes at a time.
     bool splitUtf8(const char *data, qsizetype begin, qsizetype end);
     bool splitLines(const char *data, qsizetype begin, qsizetype end);
+    // Adds the rows of data[begin, size), which begins a line; a big buffer
+    // is split in two halves at once. Returns whether the lines read exactly
+    // as they would be written again.
+    bool splitAll(const char *data, qsizetype begin, qsizetype size);
+    static constexpr qsizetype SplitInHalvesFrom = 4 * 1024 * 1024;
+    // Adds the rows of tail, split from the same bytes as this table's.
+    void appendSplit(const RowTable &tail);
     // Keeps what splitting told of the rows of a file's bytes, which start
     // after begin (past a byte-order mark).
     void keepSplit(QByteArray bytes, qsizetype begin, bool verbatim);
-    // The rows of a big file mapped in memory, its two halves split at once.
-    static RowTable fromMappedFile(std::shared_ptr<const MappedFile> file, int columnCount);
-    // Adds the rows of tail, split from the same bytes as this table's.
-    void appendSplit(const RowTable &tail);
-    class SplitWhileReading;
     void reserveRows(qsizetype rows);
     template <typename Sink> void forEachPiece(Sink sink) const;
     std::vector<int> sortedOrder(int column, bool ascending, const QCollator &collator) const;
@@ -182,8 +182,6 @@ private:
     // (0 when one lies beyond U+FFFF): lets findRow() pass over most rows
     // without reading their names.
     std::vector<quint16, HugePageAllocator<quint16>> m_nameHints;
-    // Where m_utf8 holds a mapped file's bytes, that file, kept mapped.
-    std::shared_ptr<const MappedFile> m_mapped;
 };
 
 } // namespace tavix

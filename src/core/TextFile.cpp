@@ -1,7 +1,6 @@
 #include "core/TextFile.h"
 
 #include "core/FileStamp.h"
-#include "core/HugePages.h"
 #include "core/Utf8.h"
 
 #include <QDateTime>
@@ -80,12 +79,6 @@ QString decodeWindows1252(QByteArrayView bytes)
 
 FileRead readWholeFile(const QString &path)
 {
-    return readWholeFile(path, {});
-}
-
-FileRead readWholeFile(const QString &path,
-                       const std::function<void(const char *, qsizetype, bool)> &arrived)
-{
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return {};
@@ -98,23 +91,17 @@ FileRead readWholeFile(const QString &path,
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {{}, FileResult::failure(file.errorString())};
     // Read straight into a buffer of the file's size, then whatever the file
-    // has grown by since.
+    // has grown by since. A file cut short meanwhile gives the bytes it
+    // still had: never a part of the buffer that was not read.
     const qint64 size = file.size();
     QByteArray bytes(size, Qt::Uninitialized);
-    adviseHugePages(bytes.data(), std::size_t(size));
-    constexpr qint64 Part = 4 * 1024 * 1024;
     qint64 done = 0;
     while (done < size) {
-        const qint64 n =
-            file.read(bytes.data() + done, arrived ? std::min(Part, size - done) : size - done);
+        const qint64 n = file.read(bytes.data() + done, size - done);
         if (n <= 0)
             break;
         done += n;
-        if (arrived && done < size)
-            arrived(bytes.constData(), done, false);
     }
-    if (arrived)
-        arrived(bytes.constData(), done, true);
     bytes.truncate(done);
     if (done == size)
         bytes += file.readAll();

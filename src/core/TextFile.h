@@ -31,14 +31,6 @@ using FileRead = Loaded<std::optional<QByteArray>>;
 
 // Reads a whole file in one go. A missing file is no failure: it has no bytes.
 FileRead readWholeFile(const QString &path);
-// The same, a few megabytes at a time: after each part but the last,
-// arrived(data, count, false) says that count bytes are in at data; then
-// arrived(data, count, true) once, after which the bytes may move, as the
-// file may have grown or shrunk since it was looked at. Not called when the
-// file could not be opened.
-FileRead readWholeFile(const QString &path,
-                       const std::function<void(const char *, qsizetype, bool)> &arrived);
-
 // Writes the file whole to a temporary file beside it and moves that into
 // place only when everything was written, so a failed save leaves the old
 // file as it was; then syncs the folder, so a save reported done survives a

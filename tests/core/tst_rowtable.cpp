@@ -1,13 +1,13 @@
+#include "core/ByteBlocks.h"
 #include "core/RowTable.h"
 #include "core/TextFile.h"
 #include "core/Utf8.h"
-
-#include "MappedFiles.h"
 
 #include <QBuffer>
 #include <QCollator>
 #include <QDir>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -127,6 +127,25 @@ QByteArray written(const RowTable &table)
     return table.writeTabText(buffer) ? buffer.data() : QByteArray("(refused)");
 }
 
+// Rows for a test run once with each scanner: the vector one where the
+// processor has it, and the plain one.
+void addScanners()
+{
+    QTest::addColumn<bool>("plainOnly");
+    QTest::newRow("best scanner") << false;
+    QTest::newRow("plain scanner") << true;
+}
+
+// Makes the scanners plain for as long as it lives, when asked to.
+class ScannerChoice
+{
+public:
+    explicit ScannerChoice(bool plainOnly) { tavix::ByteBlockScanner::setPlainOnly(plainOnly); }
+    ~ScannerChoice() { tavix::ByteBlockScanner::setPlainOnly(false); }
+    ScannerChoice(const ScannerChoice &) = delete;
+    ScannerChoice &operator=(const ScannerChoice &) = delete;
+};
+
 QStringList column(const RowTable &table, int c)
 {
     QStringList texts;
@@ -152,13 +171,16 @@ private slots:
     void sortingLoadedAndEditedCellsAgreesWithTheCollator();
     void fileBytes_data();
     void fileBytes();
+    void randomFilesReadAndSaveExactly_data() { addScanners(); }
     void randomFilesReadAndSaveExactly();
+    void sequencesAtEveryPlaceReadAsDecodedText_data() { addScanners(); }
     void sequencesAtEveryPlaceReadAsDecodedText();
+    void longFilesOfMixedLinesReadAsDecodedText_data() { addScanners(); }
     void longFilesOfMixedLinesReadAsDecodedText();
     void bigFilesReadAsTheirBytes_data();
     void bigFilesReadAsTheirBytes();
     void bigFileReadsWhereNoThreadCanStart();
-    void mappedFileOfWholePagesSorts();
+    void lastCellWithoutLineEndSorts();
     void editsOfALoadedFileSaveAsText();
     void bigChangedTableWritesExactly();
     void randomChangesAgreeWithPlainRows();
@@ -388,6 +410,8 @@ void tst_RowTable::fileBytes()
 // and the same bytes when saved.
 void tst_RowTable::randomFilesReadAndSaveExactly()
 {
+    QFETCH(bool, plainOnly);
+    const ScannerChoice scanners(plainOnly);
     QRandomGenerator random(20240611);
     for (int i = 0; i < 3000; ++i) {
         const QByteArray bytes = randomFileBytes(random);
@@ -422,18 +446,23 @@ void tst_RowTable::randomFilesReadAndSaveExactly()
     }
 }
 
-// The check for UTF-8 runs sixteen bytes at a time along with the search for
-// TABs and line ends: sequences, good and bad, at every place around a step.
+// The check for UTF-8 runs 64 bytes at a time along with the search for TABs
+// and line ends: sequences, good and bad, at every place around a step.
 void tst_RowTable::sequencesAtEveryPlaceReadAsDecodedText()
 {
-    const QByteArray line = "abcdefg\thijklmnopqrstu\tvwxyz0123456789\t\t\n";
+    QFETCH(bool, plainOnly);
+    const ScannerChoice scanners(plainOnly);
+    const QByteArray line = "abcdefg\thijklmnopqrstu\tvwxyz0123456789\t\t\nAnna\tB\t\t\t\n";
     for (const QByteArray &sequence :
          {QByteArray("\xC3\xBC"), QByteArray("\xE2\x82\xAC"), QByteArray("\xF0\x9F\x98\x80"),
           QByteArray("\x80"), QByteArray("\xC3"), QByteArray("\xE2\x82"), QByteArray("\xC0\xAF"),
           QByteArray("\xED\xA0\x80"), QByteArray("\xF4\x90\x80\x80"), QByteArray("\xFF")}) {
         for (qsizetype at = 0; at <= 2 * line.size(); ++at) {
             const QByteArray bytes = QByteArray(line + line).insert(at, sequence);
-            QCOMPARE(rowsOf(RowTable::fromFileBytes(bytes, 4)), plainRows(decodeText(bytes), 4));
+            const RowTable table = RowTable::fromFileBytes(bytes, 4);
+            const QList<QStringList> expected = plainRows(decodeText(bytes), 4);
+            QCOMPARE(rowsOf(table), expected);
+            QCOMPARE(table.toTabText(), unchangedSave(bytes, expected, 4));
         }
     }
 }
@@ -443,6 +472,8 @@ void tst_RowTable::sequencesAtEveryPlaceReadAsDecodedText()
 // save as the plain reader, wherever the odd lines and cells fall.
 void tst_RowTable::longFilesOfMixedLinesReadAsDecodedText()
 {
+    QFETCH(bool, plainOnly);
+    const ScannerChoice scanners(plainOnly);
     const QList<QByteArray> words{"Anna",
                                   "Zo\xC3\xAB",
                                   "\xE2\x82\xAC 12",
@@ -506,8 +537,8 @@ void tst_RowTable::longFilesOfMixedLinesReadAsDecodedText()
 void tst_RowTable::bigFilesReadAsTheirBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("openForWriting");
-    // Lines of many lengths, so that some straddle each part read.
+    QTest::addColumn<bool>("plainOnly");
+    // Lines of many lengths, so that some straddle the middle and the blocks.
     QByteArray lines;
     QRandomGenerator random(5);
     for (int i = 0; lines.size() < 9'000'000; ++i) {
@@ -520,51 +551,54 @@ void tst_RowTable::bigFilesReadAsTheirBytes_data()
     QString text = QString::fromUtf8(lines.first(6'000'000));
     QByteArray utf16("\xFF\xFE");
     utf16 += QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    const qsizetype third = lines.indexOf('\n', lines.size() / 3) + 1;
     const QList<std::pair<const char *, QByteArray>> files{
         {"lines as written", lines},
         {"no line end at the end", lines + "Last\tline"},
         {"byte-order mark", "\xEF\xBB\xBF" + lines},
         {"utf-16", utf16},
         {"lone carriage returns", QByteArray(lines).replace('\n', '\r')},
+        {"carriage return before the middle's line feed",
+         QByteArray(lines).insert(lines.indexOf('\n', lines.size() / 2), '\r')},
         {"older encoding from the middle on",
-         lines.left(lines.indexOf('\n', lines.size() / 3) + 1) +
-             lines.mid(lines.indexOf('\n', lines.size() / 3) + 1).replace("\xC3\x9F", "\xDF")},
+         lines.left(third) + lines.mid(third).replace("\xC3\x9F", "\xDF")},
     };
-    // A file another program holds open for writing is read, not mapped.
+    // The vector scanner where the processor has it, and the plain one.
     for (const auto &[name, bytes] : files) {
-        QTest::addRow("%s, mapped", name) << bytes << false;
-        QTest::addRow("%s, read", name) << bytes << true;
+        QTest::addRow("%s, best scanner", name) << bytes << false;
+        QTest::addRow("%s, plain scanner", name) << bytes << true;
     }
 }
 
-// A big file is split in halves where it lies, or while it is read: the
-// same table as from its bytes.
+// A big file is read whole and split in two halves at once: the same rows
+// as a plain reading of its text, with either scanner, written back as
+// a table of those rows would be.
 void tst_RowTable::bigFilesReadAsTheirBytes()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, openForWriting);
+    QFETCH(bool, plainOnly);
     QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("big.txt")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
-    if (!openForWriting)
-        file.close();
-    const auto loaded = RowTable::fromFile(file.fileName(), 4);
     file.close();
-    // Which way it went: a mapped file stays open while its rows live.
-    QThreadPool::globalInstance()->waitForDone();
-    const bool mapped = isHeldOpen(file.fileName());
-    if (filesAreMappedIn(folder.path()))
-        QCOMPARE(mapped, !openForWriting && !bytes.startsWith("\xFF\xFE"));
+    const ScannerChoice scanners(plainOnly);
+    const auto loaded = RowTable::fromFile(file.fileName(), 4);
     QVERIFY(loaded.result.ok());
-    const RowTable expected = RowTable::fromFileBytes(bytes, 4);
-    QCOMPARE(loaded.value.rowCount(), expected.rowCount());
-    QVERIFY(expected.rowCount() > 1000);
-    QCOMPARE(rowsOf(loaded.value), rowsOf(expected));
-    QCOMPARE(loaded.value.writesBackAsRead(), expected.writesBackAsRead());
-    QCOMPARE(loaded.value.toTabText(), expected.toTabText());
-    const QString name = expected.cellText(expected.rowCount() - 1, 0);
-    QCOMPARE(loaded.value.findRow(0, name.toUpper()), expected.findRow(0, name.toUpper()));
+    QString text = decodeText(bytes);
+    if (bytes.startsWith("\xFF\xFE"))
+        text = QStringDecoder(QStringDecoder::Utf16LE).decode(QByteArrayView(bytes).sliced(2));
+    const QList<QStringList> expected = plainRows(text, 4);
+    QVERIFY(expected.size() > 1000);
+    QCOMPARE(loaded.value.rowCount(), expected.size());
+    QCOMPARE(rowsOf(loaded.value), expected);
+    QCOMPARE(loaded.value.toTabText(), unchangedSave(bytes, expected, 4));
+    // The names the second half's thread made its hints for are found.
+    const QString name = expected.constLast().constFirst();
+    int first = 0;
+    while (expected.at(first).constFirst().compare(name, Qt::CaseInsensitive) != 0)
+        ++first;
+    QCOMPARE(loaded.value.findRow(0, name.toUpper()), first);
 }
 
 // A big file is split on a second thread only where one can start: with no
@@ -613,15 +647,15 @@ void tst_RowTable::bigFileReadsWhereNoThreadCanStart()
 }
 
 // A sort looks at the byte after a cell; after a file's last cell, where no
-// line end follows, that byte lies past the file.
-void tst_RowTable::mappedFileOfWholePagesSorts()
+// line end follows, that byte lies past the file's bytes.
+void tst_RowTable::lastCellWithoutLineEndSorts()
 {
+    constexpr qsizetype Size = 4 * 1024 * 1024;
     QByteArray bytes;
-    for (int i = 0; bytes.size() < tavix::MappedFile::LeastBytes - 100; ++i)
+    for (int i = 0; bytes.size() < Size - 100; ++i)
         bytes += "Name " + QByteArray::number(i % 977) + "\t" + QByteArray::number(i) + "\t\t\t\n";
     bytes += "Last\t\t\t";
-    bytes += QByteArray(tavix::MappedFile::LeastBytes - bytes.size(), 'x');
-    QCOMPARE(bytes.size() % ::sysconf(_SC_PAGESIZE), 0);
+    bytes += QByteArray(Size - bytes.size(), 'x');
     QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("pages.txt")));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -629,15 +663,12 @@ void tst_RowTable::mappedFileOfWholePagesSorts()
     file.close();
     Loaded<RowTable> loaded = RowTable::fromFile(file.fileName(), 4);
     QVERIFY(loaded.result.ok());
-    if (filesAreMappedIn(folder.path()))
-        QVERIFY(isHeldOpen(file.fileName()));
-    RowTable expected = RowTable::fromFileBytes(bytes, 4);
+    QList<QStringList> expected = plainRows(QString::fromUtf8(bytes), 4);
     const QCollator collator = RowTable::sortCollator();
     loaded.value.sortByColumn(3, false, collator);
-    expected.sortByColumn(3, false, collator);
-    QCOMPARE(loaded.value.toTabText(), expected.toTabText());
     QCOMPARE(rowsOf(loaded.value).constFirst().constLast(),
              QString(QByteArray(bytes.size() - bytes.lastIndexOf('\t') - 1, 'x')));
+    QCOMPARE(loaded.value.rowCount(), expected.size());
 }
 
 void tst_RowTable::editsOfALoadedFileSaveAsText()

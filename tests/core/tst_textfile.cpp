@@ -35,7 +35,6 @@ private slots:
     void lines_data();
     void lines();
     void readOutcomes();
-    void partsArriveInOrderAndGrowthIsKept();
     void failedWriteKeepsOldFile();
     void replacedBigFileIsClosedAfterTheSave();
     void pipeInPlaceOfABigFileDoesNotHoldUpTheSave();
@@ -161,37 +160,6 @@ void tst_TextFile::readOutcomes()
     QVERIFY(!dir.result.ok());
     QVERIFY(!dir.result.error().isEmpty());
     QVERIFY(!dir.value);
-}
-
-// A big file arrives in parts, each told once the bytes are in; what the
-// file grew by after it was looked at comes after the last part.
-void tst_TextFile::partsArriveInOrderAndGrowthIsKept()
-{
-    TestDataFolder folder;
-    QByteArray bytes;
-    for (int i = 0; bytes.size() < 10'000'000; ++i)
-        bytes += "line " + QByteArray::number(i) + "\t\n";
-    folder.write(QStringLiteral("big.txt"), bytes);
-    const QString path = folder.filePath(QStringLiteral("big.txt"));
-    QList<qsizetype> counts;
-    int lastCalls = 0;
-    const FileRead read = readWholeFile(path, [&](const char *data, qsizetype count, bool last) {
-        QVERIFY(counts.isEmpty() || count > counts.last());
-        QVERIFY(QByteArrayView(data, count) == QByteArrayView(bytes).first(count));
-        counts.append(count);
-        lastCalls += last;
-        if (counts.size() == 1) {
-            QFile grow(path);
-            QVERIFY(grow.open(QIODevice::Append));
-            QCOMPARE(grow.write("grown\t\n"), 7);
-        }
-    });
-    VERIFY_DONE(read.result);
-    QVERIFY(read.value);
-    QCOMPARE(*read.value, bytes + "grown\t\n");
-    QVERIFY(counts.size() > 2);
-    QCOMPARE(counts.last(), bytes.size());
-    QCOMPARE(lastCalls, 1);
 }
 
 // The big file a save replaces is held open past the rename and closed on

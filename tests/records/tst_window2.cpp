@@ -1,4 +1,3 @@
-#include "MappedFiles.h"
 #include "WindowEdges.h"
 #include "WindowFixture.h"
 
@@ -713,9 +712,6 @@ void tst_Window2::fileChangedByAnotherProgramWhileShown()
     Window2 *w = useTopic(f, 0);
     QCOMPARE(w->rowModel()->rowCount(), rowCount);
     const QString path = f.folder.filePath("Doctors.txt");
-    // A big file is kept open while shown (mapped), a small one was read.
-    if (filesAreMappedIn(f.folder.dataPath()))
-        QCOMPARE(isHeldOpen(path), rowCount > 1000);
     if (change == 2) {
         f.folder.write("Doctors.txt", "Other\t\t\t\t\n");
     } else {
