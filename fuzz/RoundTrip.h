@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ByteBlocks.h"
 #include "core/RowTable.h"
 #include "core/TextFile.h"
 
@@ -65,6 +66,21 @@ inline void checkTabRoundTrip(const unsigned char *data, size_t size, int column
     }
     if (again.toTabText() != saved)
         fail("second save differs from the first");
+    // The plain scanner reads the same bytes into the same table as the
+    // vector one: the same rows, and the same bytes when saved.
+    ByteBlockScanner::setPlainOnly(true);
+    const RowTable plain = RowTable::fromFileBytes(bytes, columns);
+    ByteBlockScanner::setPlainOnly(false);
+    if (plain.rowCount() != first.rowCount())
+        fail("the plain scanner's row count differs");
+    for (int r = 0; r < first.rowCount(); ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (plain.cellText(r, c) != first.cellText(r, c))
+                fail("the plain scanner's cell differs");
+        }
+    }
+    if (plain.toTabText() != saved || plain.writesBackAsRead() != first.writesBackAsRead())
+        fail("the plain scanner's save differs");
 }
 
 } // namespace tavix::fuzz
