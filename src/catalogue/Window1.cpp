@@ -1,7 +1,6 @@
 #include "catalogue/Window1.h"
 
 #include "catalogue/CatalogueFile.h"
-#include "core/ChangedElsewhere.h"
 #include "core/DataFolder.h"
 #include "core/Module1.h"
 #include "core/RowTableModel.h"
@@ -23,14 +22,49 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace tavix {
 
 using namespace prefModule;
 
-Window1::Window1() : m_topics(new RowTableModel(CatalogueColumns, true, this))
+namespace {
+
+// The Specific Topic window, made when there is none. Its "Topics" button
+// brings a new Topics window back.
+Window2 *topicWindow()
 {
+    static QPointer<Window2> comesBack;
+    Window2 *window = Window2::instance();
+    if (comesBack != window) {
+        comesBack = window;
+        QObject::connect(window, &Window2::topicsWanted, window,
+                         [] { Window1::instance()->show(); });
+    }
+    return window;
+}
+
+} // namespace
+
+Window1::Window1()
+    : m_topics(new RowTableModel(CatalogueColumns, true, this)),
+      m_catalogue(m_topics,
+                  {
+                      &catalogueFilePath,
+                      [](const QString &, FileStamp *stamp) { return loadCatalogue(stamp); },
+                      [](const QString &, const RowTable &topics, const FileStamp &onDisk) {
+                          return saveCatalogue(topics, onDisk);
+                      },
+                      [this] { return topicNames(); },
+                      [] { return QStringLiteral("tavixtopics"); },
+                      QStringLiteral("It could not be read when the window opened, "
+                                     "so it was left as it is."),
+                  })
+{
+    // The record files tell one Topic's file from another's by the names the
+    // catalogue holds.
+    setTopicNamesSource(&catalogueTopicNames);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("Window1"));
     setWindowTitle(QStringLiteral("Topics Window"));
@@ -173,22 +207,7 @@ void Window1::Event_Open()
 
 void Window1::LoadTavixTopics()
 {
-    m_topics->appendRows(readCatalogue());
-    m_savedRevision = m_topics->revision();
-}
-
-RowTable Window1::readCatalogue()
-{
-    Loaded<RowTable> topics = loadCatalogue(&m_catalogueStamp);
-    m_catalogueRead = topics.result;
-    if (!topics.result.ok())
-        reportReadError(catalogueFilePath(), topics.result.error());
-    return std::move(topics.value);
-}
-
-bool Window1::holdsOwnChanges() const
-{
-    return m_topics->revision() != m_savedRevision;
+    m_catalogue.read([this](RowTable topics) { m_topics->appendRows(std::move(topics)); });
 }
 
 bool Window1::event(QEvent *event)
@@ -200,69 +219,14 @@ bool Window1::event(QEvent *event)
 
 void Window1::reloadIfChangedElsewhere()
 {
-    // One stat per activation; a catalogue that could not be read is not
-    // tried again behind the user's back.
-    if (isClosed() || !isVisible() || !m_catalogueRead.ok() || holdsOwnChanges() ||
-        FileStamp::of(catalogueFilePath()) == m_catalogueStamp)
-        return;
-    LB1->replaceRowsKeepingView(readCatalogue());
-    m_savedRevision = m_topics->revision();
-}
-
-FileResult Window1::saveTopics()
-{
-    const QString path = catalogueFilePath();
-    QString keptAs;
-    const FileResult saved = m_catalogueRead.thenSave(
-        [&] {
-            const MindfulSave mindful = saveMindingOthers(
-                path, m_catalogueStamp, holdsOwnChanges(), m_topics->rows().writesBackAsRead(),
-                [this] { return topicNames(); },
-                [this](const FileStamp &onDisk) {
-                    return saveCatalogue(m_topics->rows(), onDisk);
-                });
-            keptAs = mindful.keptAs;
-            if (mindful.result.ok())
-                m_savedRevision = m_topics->revision();
-            return mindful.result;
-        },
-        QStringLiteral("It could not be read when the window opened, so it was left as it is."));
-    if (!keptAs.isEmpty())
-        reportKeptElsewhere(path, keptAs);
-    return saved;
-}
-
-void Window1::tellUnsaved(const QString &error)
-{
-    const QString path = catalogueFilePath();
-    // Topics added since the window opened would end with the program.
-    if (seams::isUnattended())
-        rescueUnsaved(QStringLiteral("tavixtopics"), path, error, m_topics->rows());
-    else
-        reportSaveError(path, error);
+    if (!isClosed() && isVisible() && m_catalogue.changedElsewhereOnly())
+        m_catalogue.read(
+            [this](RowTable topics) { LB1->replaceRowsKeepingView(std::move(topics)); });
 }
 
 void Window1::SaveTavixTopics()
 {
-    if (const FileResult saved = saveTopics(); !saved.ok())
-        tellUnsaved(saved.error());
-}
-
-void Window1::saveBeforeLeaving()
-{
-    while (!m_changesGivenUp) {
-        const FileResult saved = saveTopics();
-        if (saved.ok())
-            return;
-        // Trying again cannot help a file that was never read, nor anyone away.
-        if (seams::isUnattended() || !m_catalogueRead.ok()) {
-            tellUnsaved(saved.error());
-            return;
-        }
-        m_changesGivenUp = seams::messageBoxes().choose(
-            saveErrorText(dataFilePath(QLatin1StringView(CatalogueFileName)), saved.error()),
-            QStringLiteral("Try Again"), QStringLiteral("Discard Changes"));
-    }
+    m_catalogue.save();
 }
 
 void Window1::closeEvent(QCloseEvent *event)
@@ -285,7 +249,7 @@ void Window1::closeEvent(QCloseEvent *event)
 
 void Window1::Event_Close()
 {
-    saveBeforeLeaving();
+    m_catalogue.saveBeforeLeaving();
     savePrefs();
 }
 
@@ -487,25 +451,25 @@ void Window1::UseTopic_Action()
     Module1::CH2 = m_topics->cellText(row, 2);
     Module1::CH3 = m_topics->cellText(row, 3);
     Module1::CH4 = m_topics->cellText(row, 4);
-    saveBeforeLeaving();
+    m_catalogue.saveBeforeLeaving();
     const bool createdNow = !Window2::existing();
     savePrefs();
-    Window2 *topicWindow = Window2::instance();
-    topicWindow->setVisible(true);
-    topicWindow->showTopic();
+    Window2 *shown = topicWindow();
+    shown->setVisible(true);
+    shown->showTopic();
     // A window created just now has loaded the Topic in its Event_Open already.
     if (!createdNow)
-        topicWindow->LoadTavix();
-    topicWindow->raise();
-    topicWindow->activateWindow();
+        shown->LoadTavix();
+    shown->raise();
+    shown->activateWindow();
     close();
 }
 
 void Window1::MyQuit_Action()
 {
-    Window2 *topicWindow = Window2::instance();
-    topicWindow->show();
-    topicWindow->setVisible(false);
+    Window2 *hidden = topicWindow();
+    hidden->show();
+    hidden->setVisible(false);
     quitApplication(0);
 }
 

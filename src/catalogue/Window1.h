@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/FileResult.h"
-#include "core/FileStamp.h"
-#include "core/RowTable.h"
+#include "widgets/DocumentFile.h"
 #include "widgets/ImplicitInstance.h"
 #include "widgets/TavixWindow.h"
 
@@ -61,21 +59,10 @@ private:
     // The names of the Topics in the list, as the record files know them.
     QStringList topicNames() const;
     void Event_Close();
-    FileResult saveTopics();
-    void tellUnsaved(const QString &error);
-    // Saves before the list is given up, by Use or by the window's close.
-    // When that fails, the user chooses between trying again and going on
-    // without the changes; the window stays with them until then.
-    void saveBeforeLeaving();
     void Event_Moved();
     void Event_Resized();
     void clearSelectionAndFields();
     QStringList fieldTexts() const;
-    // Reads the catalogue, noting how its file was and telling when it could
-    // not be read.
-    RowTable readCatalogue();
-    // Whether the Topics changed here since they were last read or saved.
-    bool holdsOwnChanges() const;
     // Shows the catalogue as it is now when another program changed it and
     // this window holds no change of its own.
     void reloadIfChangedElsewhere();
@@ -84,15 +71,7 @@ private:
     // The position applied while opening: Qt reports it as a move only when
     // the window is first shown, and it must not replace the stored one.
     std::optional<QPoint> m_openingPosition;
-    // How reading the catalogue went: a catalogue that exists but could not
-    // be read is never overwritten.
-    FileResult m_catalogueRead;
-    // The user chose to go on without the changes the catalogue could not take.
-    bool m_changesGivenUp = false;
-    // How the catalogue file was when last read or saved: another program's
-    // write since then is never lost by a save.
-    FileStamp m_catalogueStamp;
-    quint64 m_savedRevision = 0;
+    DocumentFile m_catalogue;
 };
 
 } // namespace tavix

@@ -1,6 +1,5 @@
 #include "records/RecordFile.h"
 
-#include "catalogue/CatalogueFile.h"
 #include "core/DataFolder.h"
 #include "core/FileStamp.h"
 #include "core/TextFile.h"
@@ -10,8 +9,30 @@
 #include <QFileInfo>
 
 #include <optional>
+#include <utility>
 
 namespace tavix {
+
+namespace {
+
+std::function<QStringList()> &topicNamesSource()
+{
+    static std::function<QStringList()> source;
+    return source;
+}
+
+} // namespace
+
+void setTopicNamesSource(std::function<QStringList()> source)
+{
+    topicNamesSource() = std::move(source);
+}
+
+QStringList knownTopicNames()
+{
+    const std::function<QStringList()> &source = topicNamesSource();
+    return source ? source() : QStringList();
+}
 
 bool isUsableTopicName(const QString &topic)
 {
@@ -49,12 +70,12 @@ FoundFile findRecordFile(const QString &topic, const QStringList *topicNames)
     const QDir folder(dataFolderPath());
     const QStringList entries =
         folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    std::optional<QStringList> fromCatalogue;
+    std::optional<QStringList> known;
     const auto isAnotherTopics = [&](const QString &entry) {
         if (!topicNames) {
-            if (!fromCatalogue)
-                fromCatalogue = catalogueTopicNames();
-            topicNames = &*fromCatalogue;
+            if (!known)
+                known = knownTopicNames();
+            topicNames = &*known;
         }
         // Names that do not hold this Topic yet (a change of case not saved)
         // cannot tell another Topic's file from its own.
@@ -78,7 +99,11 @@ QString recordFilePath(const QString &topic, const QStringList *topicNames)
 
 Loaded<RowTable> loadRecords(const QString &topic, FileStamp *stamp)
 {
-    const QString path = recordFilePath(topic);
+    return loadRecordsAt(recordFilePath(topic), stamp);
+}
+
+Loaded<RowTable> loadRecordsAt(const QString &path, FileStamp *stamp)
+{
     // Taken before the reading: a write that comes between shows as a change.
     if (stamp)
         *stamp = FileStamp::of(path);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tavix {
 
 class FileStamp;
@@ -18,17 +20,26 @@ inline constexpr int RecordColumns = 4;
 // folder and must not hit the program's own files.
 bool isUsableTopicName(const QString &topic);
 
+// The Topics' names as the catalogue holds them now, which tell one Topic's
+// record file from another's: whoever keeps the catalogue hands over how to
+// read them. Until then no other Topic is known.
+void setTopicNamesSource(std::function<QStringList()> source);
+QStringList knownTopicNames();
+
 // The record file of a Topic. When the exact file is absent, a file whose name
 // differs only in letter case is taken, so a Topic renamed only in case keeps
 // its rows on a case-sensitive file system; but never the file that is
 // exactly another Topic's, by topicNames (the catalogue's names, holding
-// topic) or, when null, by the catalogue file. Empty for an unusable name.
+// topic) or, when null, by knownTopicNames(). Empty for an unusable name.
 QString recordFilePath(const QString &topic, const QStringList *topicNames = nullptr);
 
 // Reads a Topic's rows. A missing file, or an unusable name, gives no rows and
 // no failure; a file that exists but cannot be read gives no rows and a failure.
 // The file as it was just before the reading goes to *stamp.
 Loaded<RowTable> loadRecords(const QString &topic, FileStamp *stamp = nullptr);
+// The same from the record file at path, found by recordFilePath() before
+// (empty for an unusable name).
+Loaded<RowTable> loadRecordsAt(const QString &path, FileStamp *stamp = nullptr);
 
 // Replaces the Topic's record file whole. Nothing is written for an unusable
 // name.

@@ -1,8 +1,5 @@
 #include "records/Window2.h"
 
-#include "catalogue/CatalogueFile.h"
-#include "catalogue/Window1.h"
-#include "core/ChangedElsewhere.h"
 #include "core/Module1.h"
 #include "core/RowTableModel.h"
 #include "info/Help.h"
@@ -10,7 +7,6 @@
 #include "printing/Printing.h"
 #include "records/RecordFile.h"
 #include "records/Window2Prefs.h"
-#include "widgets/BusyCursor.h"
 #include "widgets/FileErrors.h"
 #include "widgets/MenuBars.h"
 #include "widgets/Quit.h"
@@ -19,7 +15,6 @@
 #include "widgets/TypingLimit.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,9 +43,22 @@ void nameAfterCaptions(Window2 *w)
     nameAfterLabel(w->TextField4, w->Label8, QStringLiteral("Field 4"));
 }
 
+DocumentFile::Kind recordFile()
+{
+    return {
+        [] { return recordFilePath(MyTopic); },
+        &loadRecordsAt,
+        &saveRecordsAt,
+        &knownTopicNames,
+        [] { return MyTopic; },
+        QStringLiteral("It could not be read when the Topic was opened, so it was left as it is."),
+    };
+}
+
 } // namespace
 
-Window2::Window2() : m_rows(new RowTableModel(RecordColumns, false, this))
+Window2::Window2()
+    : m_rows(new RowTableModel(RecordColumns, false, this)), m_records(m_rows, recordFile())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("Window2"));
@@ -189,21 +197,12 @@ void Window2::showTopic()
 
 void Window2::showRecords(bool keepingView)
 {
-    m_recordsPath = recordFilePath(MyTopic);
-    {
-        // Until the list holds the rows: the reading and the list's reset are
-        // what a big Topic makes slow.
-        const BusyCursor busy(QFileInfo(m_recordsPath).size() >= BusyCursor::ManyBytes);
-        Loaded<RowTable> rows = loadRecords(MyTopic, &m_recordsStamp);
-        m_recordsRead = rows.result;
+    m_records.read([&](RowTable rows) {
         if (keepingView)
-            LB1->replaceRowsKeepingView(std::move(rows.value));
+            LB1->replaceRowsKeepingView(std::move(rows));
         else
-            m_rows->setRows(std::move(rows.value));
-        m_savedRevision = m_rows->revision();
-    }
-    if (!m_recordsRead.ok())
-        reportReadError(m_recordsPath, m_recordsRead.error());
+            m_rows->setRows(std::move(rows));
+    });
 }
 
 void Window2::LoadTavix()
@@ -211,11 +210,6 @@ void Window2::LoadTavix()
     showRecords(false);
     clearFields();
     update();
-}
-
-bool Window2::holdsOwnChanges() const
-{
-    return m_rows->revision() != m_savedRevision;
 }
 
 bool Window2::event(QEvent *event)
@@ -227,74 +221,13 @@ bool Window2::event(QEvent *event)
 
 void Window2::reloadIfChangedElsewhere()
 {
-    // One stat per activation; a file that could not be read is not tried
-    // again behind the user's back.
-    if (!isVisible() || !isUsableTopicName(MyTopic) || !m_recordsRead.ok() || holdsOwnChanges() ||
-        FileStamp::of(m_recordsPath) == m_recordsStamp)
-        return;
-    showRecords(true);
-}
-
-FileResult Window2::saveRows(QString *path)
-{
-    // With no Topic open there is no file to write.
-    if (!isUsableTopicName(MyTopic))
-        return {};
-    *path = recordFilePath(MyTopic);
-    const BusyCursor busy(m_rows->rowCount() >= BusyCursor::ManyRows);
-    QString keptAs;
-    const FileResult saved = m_recordsRead.thenSave(
-        [&] {
-            const MindfulSave mindful = saveMindingOthers(
-                *path, m_recordsStamp, holdsOwnChanges(), m_rows->rows().writesBackAsRead(),
-                &catalogueTopicNames, [&](const FileStamp &onDisk) {
-                    return saveRecordsAt(*path, m_rows->rows(), onDisk);
-                });
-            keptAs = mindful.keptAs;
-            if (mindful.result.ok())
-                m_savedRevision = m_rows->revision();
-            return mindful.result;
-        },
-        QStringLiteral("It could not be read when the Topic was opened, so it was left as it is."));
-    if (!keptAs.isEmpty())
-        reportKeptElsewhere(*path, keptAs);
-    return saved;
+    if (isVisible() && isUsableTopicName(MyTopic) && m_records.changedElsewhereOnly())
+        showRecords(true);
 }
 
 void Window2::SaveTavix()
 {
-    QString path;
-    if (const FileResult saved = saveRows(&path); !saved.ok())
-        tellUnsaved(path, saved.error());
-}
-
-void Window2::tellUnsaved(const QString &path, const QString &error)
-{
-    if (!seams::isUnattended()) {
-        reportSaveError(path, error);
-        return;
-    }
-    // Nobody can be asked, and the rows would end with the program.
-    rescueUnsaved(MyTopic, path, error, m_rows->rows());
-}
-
-void Window2::saveBeforeLeaving()
-{
-    for (;;) {
-        QString path;
-        const FileResult saved = saveRows(&path);
-        if (saved.ok())
-            return;
-        // Trying again cannot help a file that was never read, nor anyone away.
-        if (seams::isUnattended() || !m_recordsRead.ok()) {
-            tellUnsaved(path, saved.error());
-            return;
-        }
-        if (seams::messageBoxes().choose(saveErrorText(path, saved.error()),
-                                         QStringLiteral("Try Again"),
-                                         QStringLiteral("Discard Changes")))
-            return;
-    }
+    m_records.save();
 }
 
 QStringList Window2::fieldTexts() const
@@ -387,9 +320,9 @@ void Window2::MyDelete_Action()
 void Window2::ShowTopics_Action()
 {
     // What the user typed stays in this window until it is saved or given up.
-    saveBeforeLeaving();
+    m_records.saveBeforeLeaving();
     Module1::clearTopic();
-    Window1::instance()->show();
+    emit topicsWanted();
     hide();
 }
 
@@ -405,7 +338,7 @@ void Window2::closeEvent(QCloseEvent *event)
 
 void Window2::Event_Close()
 {
-    saveBeforeLeaving();
+    m_records.saveBeforeLeaving();
     savePrefs();
     quitApplication(0);
 }

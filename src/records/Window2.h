@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/FileResult.h"
-#include "core/FileStamp.h"
-#include "core/RowTable.h"
+#include "widgets/DocumentFile.h"
 #include "widgets/ImplicitInstance.h"
 #include "widgets/TavixWindow.h"
 
@@ -54,43 +52,29 @@ public:
 
     RowTableModel *rowModel() const { return m_rows; }
 
+signals:
+    // "Topics" was pressed: the rows are saved and the Topic let go of, and
+    // the Topics window is wanted in this window's place.
+    void topicsWanted();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
     void Event_Close();
-    // Writes the rows; the file it was for goes to *path (left alone when no
-    // Topic is open, which saves nothing).
-    FileResult saveRows(QString *path);
-    // Tells that the rows could not be saved: in a box, or, with nobody to
-    // answer one, on the error output after writing them to a rescue file.
-    void tellUnsaved(const QString &path, const QString &error);
-    // Saves before the window is left. When that fails, the user chooses
-    // between trying again and going on without the rows; the window stays
-    // with them until then.
-    void saveBeforeLeaving();
     void clearFields();
     QStringList fieldTexts() const;
-    // Reads the open Topic's rows into the list, noting how its file was and
-    // telling when it could not be read; keepingView keeps the selected and
-    // the first visible row where they still are.
+    // Reads the open Topic's rows into the list; keepingView keeps the
+    // selected and the first visible row where they still are.
     void showRecords(bool keepingView);
-    // Whether the rows changed here since they were last read or saved.
-    bool holdsOwnChanges() const;
     // Shows the record file as it is now when another program changed it and
     // this window holds no change of its own.
     void reloadIfChangedElsewhere();
 
     RowTableModel *m_rows;
-    // How reading the open Topic's record file went: a file that exists but
-    // could not be read is never overwritten with what this window holds.
-    FileResult m_recordsRead;
-    // The open Topic's record file, and how it was when last read or saved:
-    // another program's write since then is never lost by a save.
-    QString m_recordsPath;
-    FileStamp m_recordsStamp;
-    quint64 m_savedRevision = 0;
+    // The open Topic's record file.
+    DocumentFile m_records;
 };
 
 } // namespace tavix

@@ -1,0 +1,109 @@
+#include "widgets/DocumentFile.h"
+
+#include "core/ChangedElsewhere.h"
+#include "core/RowTableModel.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/FileErrors.h"
+#include "widgets/Seams.h"
+
+#include <QFileInfo>
+
+#include <utility>
+
+namespace tavix {
+
+DocumentFile::DocumentFile(RowTableModel *rows, Kind kind) : m_rows(rows), m_kind(std::move(kind))
+{
+}
+
+void DocumentFile::read(const std::function<void(RowTable)> &show)
+{
+    m_readPath = m_kind.path();
+    {
+        // Until the list holds the rows: the reading and the list's reset are
+        // what a big file makes slow.
+        const BusyCursor busy(QFileInfo(m_readPath).size() >= BusyCursor::ManyBytes);
+        Loaded<RowTable> rows = m_kind.read(m_readPath, &m_stamp);
+        m_read = rows.result;
+        show(std::move(rows.value));
+        m_savedRevision = m_rows->revision();
+        m_changesGivenUp = false;
+    }
+    if (!m_read.ok())
+        reportReadError(m_readPath, m_read.error());
+}
+
+bool DocumentFile::holdsOwnChanges() const
+{
+    return m_rows->revision() != m_savedRevision;
+}
+
+bool DocumentFile::changedElsewhereOnly() const
+{
+    // One stat, and only when nothing else rules a new reading out.
+    return m_read.ok() && !holdsOwnChanges() && FileStamp::of(m_readPath) != m_stamp;
+}
+
+FileResult DocumentFile::trySave(const QString &path)
+{
+    QString keptAs;
+    const FileResult saved = m_read.thenSave(
+        [&] {
+            const BusyCursor busy(m_rows->rowCount() >= BusyCursor::ManyRows);
+            const MindfulSave mindful = saveMindingOthers(
+                path, m_stamp, holdsOwnChanges(), m_rows->rows().writesBackAsRead(),
+                m_kind.topicNames, [&](const FileStamp &onDisk) {
+                    return m_kind.write(path, m_rows->rows(), onDisk);
+                });
+            keptAs = mindful.keptAs;
+            if (mindful.result.ok())
+                m_savedRevision = m_rows->revision();
+            return mindful.result;
+        },
+        m_kind.unreadRefusal);
+    if (!keptAs.isEmpty())
+        reportKeptElsewhere(path, keptAs);
+    return saved;
+}
+
+void DocumentFile::tellUnsaved(const QString &path, const QString &error)
+{
+    if (!seams::isUnattended()) {
+        reportSaveError(path, error);
+        return;
+    }
+    // Nobody can be asked, and the rows would end with the program.
+    rescueUnsaved(m_kind.rescueName(), path, error, m_rows->rows());
+}
+
+void DocumentFile::save()
+{
+    const QString path = m_kind.path();
+    // With no file shown there is nothing to write.
+    if (path.isEmpty())
+        return;
+    if (const FileResult saved = trySave(path); !saved.ok())
+        tellUnsaved(path, saved.error());
+}
+
+void DocumentFile::saveBeforeLeaving()
+{
+    while (!m_changesGivenUp) {
+        const QString path = m_kind.path();
+        if (path.isEmpty())
+            return;
+        const FileResult saved = trySave(path);
+        if (saved.ok())
+            return;
+        // Trying again cannot help a file that was never read, nor anyone away.
+        if (seams::isUnattended() || !m_read.ok()) {
+            tellUnsaved(path, saved.error());
+            return;
+        }
+        m_changesGivenUp = seams::messageBoxes().choose(saveErrorText(path, saved.error()),
+                                                        QStringLiteral("Try Again"),
+                                                        QStringLiteral("Discard Changes"));
+    }
+}
+
+} // namespace tavix

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/FileResult.h"
+#include "core/FileStamp.h"
+#include "core/RowTable.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace tavix {
+
+class RowTableModel;
+
+// The data file a window's list shows, from its reading to the last save
+// before the window lets go of it: other programs' writes are never lost,
+// a file that could not be read is never written over, and a save that
+// fails is told, or, when the window is being left, offered again until the
+// user gives the changes up.
+class DocumentFile final
+{
+public:
+    // What differs from one kind of file to another.
+    struct Kind
+    {
+        // Where the file is now; empty when the window shows none, and then
+        // nothing is read or saved.
+        std::function<QString()> path;
+        // Reads the file at path; how it was just before goes to *stamp.
+        std::function<Loaded<RowTable>(const QString &path, FileStamp *stamp)> read;
+        // Replaces the file at path whole; onDisk is FileStamp::of(path),
+        // taken just before.
+        std::function<FileResult(const QString &path, const RowTable &rows,
+                                 const FileStamp &onDisk)>
+            write;
+        // The Topics' names, which a copy of another program's version never takes.
+        std::function<QStringList()> topicNames;
+        // Names the rescue file of rows that could not be saved while nobody
+        // was there to be asked.
+        std::function<QString()> rescueName;
+        // Why a file that could not be read was not saved.
+        QString unreadRefusal;
+    };
+
+    DocumentFile(RowTableModel *rows, Kind kind);
+
+    // Reads the file and hands its rows to show(), which puts them into the
+    // list; tells the user when it could not be read.
+    void read(const std::function<void(RowTable)> &show);
+    // Whether the list changed since the file was last read or saved.
+    bool holdsOwnChanges() const;
+    // Whether another program changed the file since then while the list
+    // holds no change of its own, so that reading it again loses nothing. A
+    // file that could not be read is not tried again behind the user's back.
+    bool changedElsewhereOnly() const;
+
+    // Saves the list, and tells the user when that fails.
+    void save();
+    // Saves before the list is given up (the window is left or closed). When
+    // that fails, the user chooses between trying again and going on without
+    // the changes; the window keeps them until then. Once given up, they are
+    // not offered again until the file is read anew.
+    void saveBeforeLeaving();
+
+private:
+    FileResult trySave(const QString &path);
+    void tellUnsaved(const QString &path, const QString &error);
+
+    RowTableModel *m_rows;
+    Kind m_kind;
+    // How the last reading went.
+    FileResult m_read;
+    // The file as last read, and how it was then or at the last save.
+    QString m_readPath;
+    FileStamp m_stamp;
+    quint64 m_savedRevision = 0;
+    bool m_changesGivenUp = false;
+};
+
+} // namespace tavix
