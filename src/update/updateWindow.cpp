@@ -1,6 +1,5 @@
 #include "update/updateWindow.h"
 
-#include "catalogue/Window1.h"
 #include "core/BuildInfo.h"
 #include "core/TextFile.h"
 #include "update/Descriptor.h"
@@ -220,9 +219,15 @@ void updateWindow::closeSelfTest()
 void updateWindow::focusTopicsWindow()
 {
     // Only a Topics window that is already there: making one while a Topic is
-    // open would put two main windows on the screen.
-    if (Window1 *window = Window1::existing())
-        window->activateWindow();
+    // open would put two main windows on the screen. It is known by its name,
+    // as the update check stands beside the catalogue, not above it.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *window = qobject_cast<TavixWindow *>(widget);
+        if (window && !window->isClosed() && window->objectName() == u"Window1") {
+            window->activateWindow();
+            return;
+        }
+    }
 }
 
 } // namespace tavix
