@@ -206,8 +206,8 @@ std::string recordFile(int rows)
 }
 
 // A Topic opened as "Use" does, in a process that has never touched that
-// memory, against a process that maps the file of state.range(0) rows and
-// finds every separator.
+// memory, against a process that reads the file of state.range(0) rows into
+// fresh memory and finds every separator.
 void measureFreshOpen(benchmark::State &state, const QString &topic)
 {
     measurePair(

@@ -2,8 +2,9 @@
 // user meets it, with its reference timed in the same kind of process. Prints
 // one line of "name value" pairs (seconds, kilobytes) and ends.
 //
-//   tavix_topic_probe scan FILE   the file mapped and every TAB and line end
-//                                 found with memchr: "scan S"
+//   tavix_topic_probe scan FILE   the file read whole into fresh memory with
+//                                 read(2) and every TAB and line end found
+//                                 with memchr: "scan S"
 //   tavix_topic_probe open TOPIC  the Topic opened as "Use" opens it, until
 //                                 its list has painted: "open S hwm KB"
 //   tavix_topic_probe sort TOPIC  then a click on the first heading until the
@@ -34,13 +35,13 @@
 #include <QThreadPool>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -74,10 +75,13 @@ long long statusKilobytes(const char *field)
     fail("no such field in /proc/self/status");
 }
 
-// The limit for opening: the file's pages where they lie, every separator found.
+// The limit for opening: the file read into memory of its own, as the
+// program reads it, and every separator found.
 double scan(const char *path)
 {
     std::size_t found = 0;
+    // Freed after the timing: the program keeps its buffer too.
+    std::unique_ptr<char[]> buffer;
     const double seconds = timed([&] {
         const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
         struct stat st
@@ -86,11 +90,17 @@ double scan(const char *path)
         if (fd < 0 || ::fstat(fd, &st) != 0)
             fail("cannot open the file");
         const auto size = std::size_t(st.st_size);
-        const auto *begin = static_cast<const char *>(
-            size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr);
+        // Not cleared beforehand: read(2) is the first to touch these pages.
+        buffer.reset(new char[size ? size : 1]);
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::read(fd, buffer.get() + done, size - done);
+            if (n <= 0)
+                fail("cannot read the file");
+            done += std::size_t(n);
+        }
         ::close(fd);
-        if (begin == MAP_FAILED)
-            fail("cannot map the file");
+        const char *const begin = buffer.get();
         const char *const end = begin + size;
         for (const char *p = begin; p < end;) {
             const auto *lineEnd =
