@@ -27,6 +27,10 @@ bool takeStartLock(InstanceLock &lock)
             return false;
         outcome = lock.takeOver();
     }
+    if (outcome == InstanceLock::Blocked) {
+        seams::messageBoxes().message(lock.error());
+        return false;
+    }
     if (outcome == InstanceLock::HeldElsewhere) {
         seams::messageBoxes().message(InstanceLock::alreadyRunningText());
         return false;

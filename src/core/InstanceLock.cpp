@@ -3,8 +3,13 @@
 #include "core/DataFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 namespace tavix {
 
@@ -55,11 +60,25 @@ InstanceLock::Outcome InstanceLock::acquire()
         m_error = folder.error();
         return Unavailable;
     }
+    if (QFileInfo(lockFilePath()).isDir()) {
+        m_error = QStringLiteral("The lock file %1 is a folder, so Tavix cannot start. Remove "
+                                 "or rename that folder.")
+                      .arg(lockFilePath());
+        return Blocked;
+    }
     auto lock = std::make_unique<QLockFile>(lockFilePath());
     // Age alone never makes a lock stale: only a dead owner does, so a long
     // session keeps its lock.
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
+        m_lock = std::move(lock);
+        return Acquired;
+    }
+    // QLockFile opens a stale lock for writing before it removes it; one the
+    // user may not write (left by a program run as root) would lock them out
+    // for good, though removing it takes only the folder's permission.
+    if (lock->error() == QLockFile::LockFailedError && removeLockOfDeadProcess() &&
+        lock->tryLock(0)) {
         m_lock = std::move(lock);
         return Acquired;
     }
@@ -109,6 +128,20 @@ InstanceLock::Outcome InstanceLock::refused(QLockFile &lock)
         m_error = QStringLiteral("The lock file %1 cannot be used.").arg(lockFilePath());
         return Unavailable;
     }
+}
+
+bool InstanceLock::removeLockOfDeadProcess()
+{
+    QLockFile reader(lockFilePath());
+    qint64 processId = 0;
+    QString hostName;
+    if (!reader.getLockInfo(&processId, &hostName, nullptr) || processId <= 0 ||
+        !isThisMachine(lockFilePath(), hostName))
+        return false;
+    // A process of another user that still runs answers EPERM: alive.
+    if (::kill(pid_t(processId), 0) == 0 || errno != ESRCH)
+        return false;
+    return ::unlink(QFile::encodeName(lockFilePath()).constData()) == 0;
 }
 
 bool InstanceLock::isHeld() const

@@ -22,6 +22,7 @@ public:
         HeldElsewhere, // another running program holds it
         Unproven,      // a lock whose holder cannot be checked (see holder())
         Unavailable,   // no lock could be made here (see error())
+        Blocked,       // a folder stands where the lock file goes (see error())
     };
 
     // What a lock file says of its holder. An odd or unreadable lock says nothing.
@@ -56,6 +57,9 @@ public:
 
 private:
     Outcome refused(QLockFile &lock);
+    // Removes a lock whose holder, a process of this machine, no longer runs,
+    // whatever the lock file's own mode; true when it is gone.
+    bool removeLockOfDeadProcess();
 
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLockFile> m_found;

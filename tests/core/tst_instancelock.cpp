@@ -4,9 +4,12 @@
 
 #include <QLockFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tavix;
 
@@ -18,7 +21,7 @@ int runChild()
 {
     InstanceLock lock;
     const InstanceLock::Outcome outcome = lock.acquire();
-    const char *words[] = {"acquired", "held", "unproven", "unavailable"};
+    const char *words[] = {"acquired", "held", "unproven", "unavailable", "blocked"};
     std::printf("%s\n", words[outcome]);
     std::fflush(stdout);
     if (outcome != InstanceLock::Acquired)
@@ -58,6 +61,10 @@ private slots:
     void lockOfKilledProcessIsTakenOver();
     void missingFolderIsCreated();
     void folderThatIsAFileGivesNoLock();
+    void staleLockTheUserCannotWriteIsTakenOver_data();
+    void staleLockTheUserCannotWriteIsTakenOver();
+    void staleLockWithoutRootPowers();
+    void folderInTheLockFilesPlaceIsNamed();
 };
 
 void tst_InstanceLock::secondHolderInProcessIsRefused()
@@ -148,6 +155,75 @@ void tst_InstanceLock::folderThatIsAFileGivesNoLock()
     QCOMPARE(lock.acquire(), InstanceLock::Unavailable);
     QVERIFY(!lock.isHeld());
     QVERIFY2(!lock.error().isEmpty(), "the reason must be given");
+}
+
+void tst_InstanceLock::staleLockTheUserCannotWriteIsTakenOver_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("otherOwner");
+    QTest::newRow("read-only") << 0444 << false;
+    QTest::newRow("another user's, as a program run as root leaves it") << 0644 << true;
+}
+
+// What a killed program run as root leaves: only the folder's permission is
+// needed to replace it, not the lock file's own.
+void tst_InstanceLock::staleLockTheUserCannotWriteIsTakenOver()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, otherOwner);
+    TestDataFolder folder;
+    QProcess holder;
+    startChild(holder);
+    QCOMPARE(childSays(holder), QStringLiteral("acquired"));
+    holder.kill();
+    QVERIFY(holder.waitForFinished(10000));
+    const QByteArray lockPath = QFile::encodeName(InstanceLock::lockFilePath());
+    if (otherOwner && ::chown(lockPath.constData(), 65534, 65534) != 0)
+        QSKIP("no file can be given to another user here");
+    QCOMPARE(::chmod(lockPath.constData(), mode_t(mode)), 0);
+
+    InstanceLock next;
+    QCOMPARE(next.acquire(), InstanceLock::Acquired);
+    QVERIFY(next.isHeld());
+    QProcess third;
+    startChild(third);
+    QCOMPARE(childSays(third), QStringLiteral("held"));
+    QVERIFY(third.waitForFinished(10000));
+}
+
+// Root may write any file; the same cases in a process without root's powers.
+void tst_InstanceLock::staleLockWithoutRootPowers()
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        QSKIP("needs root and setpriv");
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    // The lock of another user is made while the powers are still there.
+    child.start(setpriv, {QStringLiteral("--inh-caps=-all"),
+                          QStringLiteral("--bounding-set=-chown,-"
+                                         "dac_override,-dac_read_search,"
+                                         "-fowner"),
+                          QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                          QStringLiteral("staleLockTheUserCannotWriteIsTakenOver:read-only")});
+    QVERIFY(child.waitForFinished(30000));
+    const QByteArray said = child.readAll();
+    if (said.contains("setpriv:"))
+        QSKIP(qPrintable(QString::fromLocal8Bit(said)));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, said.constData());
+}
+
+void tst_InstanceLock::folderInTheLockFilesPlaceIsNamed()
+{
+    TestDataFolder folder;
+    QVERIFY(QDir().mkpath(InstanceLock::lockFilePath()));
+    InstanceLock lock;
+    QCOMPARE(lock.acquire(), InstanceLock::Blocked);
+    QVERIFY(!lock.isHeld());
+    QVERIFY2(lock.error().contains(InstanceLock::lockFilePath()) &&
+                 lock.error().contains(QStringLiteral("folder")),
+             qPrintable(lock.error()));
+    QVERIFY(QFileInfo(InstanceLock::lockFilePath()).isDir());
 }
 
 int main(int argc, char *argv[])
