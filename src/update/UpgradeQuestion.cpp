@@ -10,18 +10,20 @@
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QVBoxLayout>
 #include <QtMath>
 
 namespace tavix {
 
 namespace {
 
-// The message, a blank line and the explanation, read-only, wrapping anywhere,
-// on the box's own background.
-QTextEdit *plainTextView(const QString &text)
+// Read-only plain text in the given font, wrapping anywhere, on the box's own
+// background.
+QTextEdit *plainTextView(const QString &name, const QString &text, const QFont &font)
 {
     auto *view = new QTextEdit;
-    view->setObjectName(QStringLiteral("Texts"));
+    view->setObjectName(name);
+    view->setFont(font);
     view->setReadOnly(true);
     view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     view->setFocusPolicy(Qt::ClickFocus);
@@ -33,6 +35,18 @@ QTextEdit *plainTextView(const QString &text)
     // Text from the server is data: markup in it shows as the characters it is made of.
     view->setPlainText(text);
     return view;
+}
+
+// The explanation's type, smaller than the message's in the proportion a Mac
+// message box gives them (11 points under 13).
+QFont smallerFont(QFont font)
+{
+    constexpr qreal Ratio = 11.0 / 13.0;
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * Ratio);
+    else
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * Ratio)));
+    return font;
 }
 
 // Height of the view's text laid out at width. Measured apart: the view lays
@@ -48,9 +62,10 @@ int textHeight(const QTextEdit &view, int width)
     return qCeil(measure.size().height());
 }
 
-// A question box of its own rather than QMessageBox: the message and the
-// explanation share one scrolling text that wraps anywhere, so the box fits the
-// screen whatever the server wrote, even a text with no place to break.
+// A question box of its own rather than QMessageBox, laid out as one: the
+// message, and under it the explanation in smaller type. Each text wraps
+// anywhere and scrolls, so the box fits the screen whatever the server wrote,
+// even a text with no place to break.
 class QtUpgradeQuestion final : public UpgradeQuestion
 {
 public:
@@ -67,7 +82,9 @@ public:
                             .pixmap(iconSize, iconSize));
         icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-        QTextEdit *texts = plainTextView(message + QStringLiteral("\n\n") + description);
+        QTextEdit *question = plainTextView(QStringLiteral("Message"), message, box.font());
+        QTextEdit *explanation =
+            plainTextView(QStringLiteral("Explanation"), description, smallerFont(box.font()));
 
         auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         QPushButton *download = buttons->button(QDialogButtonBox::Ok);
@@ -82,21 +99,34 @@ public:
                              box.accept();
                          });
 
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(box.fontMetrics().height() / 2);
+        texts->addWidget(question);
+        texts->addWidget(explanation, 1);
+
         auto *layout = new QGridLayout(&box);
         layout->addWidget(icon, 0, 0);
-        layout->addWidget(texts, 0, 1);
+        layout->addLayout(texts, 0, 1);
         layout->addWidget(buttons, 1, 0, 1, 2);
         layout->setColumnStretch(1, 1);
         layout->setRowStretch(0, 1);
         layout->setVerticalSpacing(box.fontMetrics().height());
 
         // Wide enough to read, low enough that the whole box fits a small
-        // screen, title bar included; a longer text scrolls.
+        // screen, title bar included; a longer text scrolls. Each text may
+        // take half of the height, and what the other leaves.
         const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
         const QSize available = screen ? screen->availableGeometry().size() : QSize(800, 600);
         const int width = qMin(500, available.width() / 2);
-        const int height = textHeight(*texts, width);
-        texts->setMinimumSize(width, qMin(height, available.height() / 2));
+        const int budget = available.height() / 2;
+        const int questionHeight = textHeight(*question, width);
+        // Like a message box, no room is kept for an explanation the server left empty.
+        explanation->setVisible(!description.isEmpty());
+        const int explanationHeight = description.isEmpty() ? 0 : textHeight(*explanation, width);
+        const int questionShown =
+            qMin(questionHeight, qMax(budget / 2, budget - explanationHeight));
+        question->setMinimumSize(width, questionShown);
+        explanation->setMinimumSize(width, qMin(explanationHeight, budget - questionShown));
         // A text edit's own size hint does not follow its text.
         box.resize(box.minimumSizeHint());
 

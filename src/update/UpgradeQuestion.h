@@ -14,7 +14,8 @@ public:
     enum class Answer { Cancel, Download, GoToWebsite };
 
     virtual ~UpgradeQuestion() = default;
-    // message and description come from the server in part: shown as plain text.
+    // The description is the smaller text under the message. Both come from the
+    // server in part: shown as plain text.
     virtual Answer ask(QWidget *parent, const QString &message, const QString &description) = 0;
 };
 

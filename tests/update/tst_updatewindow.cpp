@@ -10,10 +10,12 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextEdit>
 #include <QtTest>
@@ -381,7 +383,8 @@ void tst_UpdateWindow::realDialog_data()
     QTest::newRow("Escape") << "Escape" << QList<QUrl>{} << false;
 }
 
-// The Qt dialog itself: its texts, icon and buttons, with markup from the
+// The Qt dialog itself: its title, the question with the server's explanation
+// in smaller text under it, the icon and the buttons, with markup from the
 // server shown as the characters it is made of.
 void tst_UpdateWindow::realDialog()
 {
@@ -394,14 +397,25 @@ void tst_UpdateWindow::realDialog()
     const QString description = "<img src=\"http://127.0.0.1:1/x.png\"><a href=\"x\">link</a>";
     check.server.answerWith(LocalHttpServer::reply(200, descriptor(version, "Yes", description)));
 
-    QString title, texts, buttons, defaultButton;
+    QString title, message, explanation, buttons, defaultButton;
+    bool explanationUnder = false;
+    qreal messageSize = 0;
+    qreal explanationSize = 0;
     bool questionIcon = false;
     bool parentIsWindow = false;
     const DialogAnswerer answerer([&](QDialog *box) {
         title = box->windowTitle();
         // Shown as plain text, the markup stays in the text as typed.
-        if (const auto *shown = box->findChild<QTextEdit *>("Texts"))
-            texts = shown->toPlainText();
+        const auto *messageView = box->findChild<QTextEdit *>("Message");
+        const auto *explanationView = box->findChild<QTextEdit *>("Explanation");
+        if (messageView && explanationView) {
+            message = messageView->toPlainText();
+            explanation = explanationView->toPlainText();
+            explanationUnder = explanationView->mapTo(box, QPoint(0, 0)).y() >=
+                               messageView->mapTo(box, QPoint(0, messageView->height())).y();
+            messageSize = QFontInfo(messageView->font()).pointSizeF();
+            explanationSize = QFontInfo(explanationView->font()).pointSizeF();
+        }
         if (const auto *icon = box->findChild<QLabel *>("Icon")) {
             const QImage shown = icon->pixmap().toImage();
             const QImage question = box->style()
@@ -432,7 +446,13 @@ void tst_UpdateWindow::realDialog()
     QPointer<updateWindow> window = updateWindow::instance();
     QTRY_VERIFY2(!title.isEmpty(), "the new-version dialog appears");
     QCOMPARE(title, QString("New version available!"));
-    QCOMPARE(texts, offer(version, true) + "\n\n" + description);
+    QCOMPARE(message, offer(version, true));
+    QCOMPARE(explanation, description);
+    QVERIFY2(explanationUnder, "the explanation stands under the message");
+    QVERIFY2(explanationSize < messageSize,
+             qPrintable(QStringLiteral("explanation in %1 points, message in %2")
+                            .arg(explanationSize)
+                            .arg(messageSize)));
     QVERIFY2(questionIcon, "the question icon");
     QVERIFY2(parentIsWindow, "the dialog sits on the update window");
     QVERIFY2(buttons.contains("OK|") && buttons.contains("Cancel|") &&
@@ -448,6 +468,12 @@ void tst_UpdateWindow::realDialog()
 namespace {
 
 constexpr qsizetype Million = 1000000;
+
+// As much of a text from the server as the dialog shows.
+QString shownPart(const QString &text)
+{
+    return text.size() <= 2000 ? text : text.left(2000) + QChar(0x2026);
+}
 
 QString wordsOfLength(qsizetype length)
 {
@@ -506,7 +532,8 @@ void tst_UpdateWindow::longServerTextFitsTheScreen_data()
 }
 
 // Whatever the reply holds, the real dialog comes up at once and lies within
-// the screen's usable area, its buttons in reach.
+// the screen's usable area, its buttons in reach and its texts, as far as they
+// are shown, a scroll away.
 void tst_UpdateWindow::longServerTextFitsTheScreen()
 {
     QFETCH(QString, version);
@@ -520,12 +547,23 @@ void tst_UpdateWindow::longServerTextFitsTheScreen()
     QRect available, frame;
     QStringList buttonsOutside;
     QStringList captions;
+    QHash<QString, QString> texts;
+    QStringList cutShort;
     QElapsedTimer clock;
     clock.start();
     const DialogAnswerer answerer([&](QDialog *box) {
         shownAfter = clock.elapsed();
         available = box->screen()->availableGeometry();
         frame = box->frameGeometry();
+        for (const QTextEdit *view : box->findChildren<QTextEdit *>()) {
+            texts.insert(view->objectName(), view->toPlainText());
+            // What does not fit is in reach of the scroll bar.
+            const int height = qCeil(view->document()->size().height());
+            const int shown = view->viewport()->height();
+            const QScrollBar *bar = view->verticalScrollBar();
+            if (height > shown && (!bar->isVisible() || bar->maximum() + shown < height))
+                cutShort.append(view->objectName());
+        }
         QPushButton *cancel = nullptr;
         for (QPushButton *button : box->findChildren<QPushButton *>()) {
             const QString caption = button->text().remove('&');
@@ -556,6 +594,10 @@ void tst_UpdateWindow::longServerTextFitsTheScreen()
                  captions.contains("Go to Website"),
              qPrintable(captions.join('|')));
     QVERIFY2(buttonsOutside.isEmpty(), qPrintable("out of reach: " + buttonsOutside.join('|')));
+    QCOMPARE(texts.value("Message"), offer(shownPart(version), false));
+    QCOMPARE(texts.value("Explanation"), shownPart(description));
+    QVERIFY2(cutShort.isEmpty(),
+             qPrintable("cannot be scrolled to its end: " + cutShort.join('|')));
     QTRY_VERIFY2(window.isNull(), "Cancel closes the update window");
     QVERIFY(check.fakes.openedUrls.isEmpty());
 }
