@@ -116,8 +116,9 @@ void checkPlacedElement(FuzzedDataProvider &input)
         fuzz::fail("placed element's text not returned");
 }
 
-// A published "major.minor.bug", with anything after a fourth field, names
-// that version and no other.
+// A published "major.minor.bug", with anything after a fourth field, is read
+// as written but for the white space that may end it, and names that version
+// and no other.
 void checkVersion(FuzzedDataProvider &input)
 {
     std::array<int, 3> version{};
@@ -129,7 +130,7 @@ void checkVersion(FuzzedDataProvider &input)
         (tail.isEmpty() ? QString() : u'.' + tail);
     const QByteArray reply = "<CurrentVersion>" + published.toUtf8() + "</CurrentVersion>";
     const QString read = readDescriptor(decodeText(reply)).version;
-    if (!tail.contains(u"</") && read != published)
+    if (!tail.contains(u"</") && read != published.trimmed())
         fuzz::fail("published version not read");
     if (!isCurrentVersion(published, version[0], version[1], version[2]))
         fuzz::fail("version does not name itself");
