@@ -47,17 +47,43 @@ bool isUtf8(QByteArrayView bytes)
     return !utf8.hasError();
 }
 
-// One part of a document, decoded the way the whole document was: the parts
-// are split at ASCII tags, which either decoding keeps as one character each.
-// The leading letter keeps a byte-order mark inside the part as text; the
-// trailing 0xFF, never valid UTF-8, forces the Windows-1252 reading.
-QString decodedPart(QByteArrayView part, bool utf8)
+// The characters a reply's bytes from..to become in the decoded document. Each
+// line is read as UTF-8 when the whole line is well-formed UTF-8, else as
+// Windows-1252, and the range starts and ends next to ASCII, so it never
+// splits a character. The leading letter keeps a byte-order mark inside the
+// range as text; the trailing 0xFF, never valid UTF-8, forces the
+// Windows-1252 reading.
+QString decodedRange(QByteArrayView reply, qsizetype from, qsizetype to)
 {
-    QByteArray bytes = QByteArray("A") + part;
-    if (!utf8)
-        bytes += '\xFF';
-    const QString text = decodeText(bytes);
-    return utf8 ? text.sliced(1) : text.sliced(1).chopped(1);
+    // Only the document's own first mark is dropped.
+    if (from == 0 && reply.startsWith("\xEF\xBB\xBF"))
+        from = 3;
+    QString text;
+    for (qsizetype start = 0; start < qMin(to, reply.size());) {
+        qsizetype end = start;
+        while (end < reply.size() && reply[end] != '\n' && reply[end] != '\r')
+            ++end;
+        qsizetype next = end;
+        if (next < reply.size())
+            next += reply.sliced(next).startsWith("\r\n") ? 2 : 1;
+        const qsizetype first = qMax(start, from);
+        const qsizetype last = qMin(end, to);
+        if (first < last) {
+            const bool utf8 = isUtf8(reply.sliced(start, end - start));
+            QByteArray bytes = QByteArray("A") + reply.sliced(first, last - first);
+            if (!utf8)
+                bytes += '\xFF';
+            const QString part = decodeText(bytes);
+            text += utf8 ? part.sliced(1) : part.sliced(1).chopped(1);
+        }
+        // The line's end, read the same either way.
+        const qsizetype breakFirst = qMax(end, from);
+        const qsizetype breakLast = qMin(next, to);
+        if (breakFirst < breakLast)
+            text += QLatin1StringView(reply.sliced(breakFirst, breakLast - breakFirst));
+        start = next;
+    }
+    return text;
 }
 
 // A text the lookup returned is a piece of the document followed right away
@@ -105,10 +131,10 @@ void checkPlacedElement(FuzzedDataProvider &input)
     const QByteArray suffix = bytesOf(input.ConsumeRemainingBytesAsString());
     const QByteArray reply = prefix + open + text + close + suffix;
 
-    const bool utf8 = isUtf8(reply.startsWith("\xEF\xBB\xBF") ? reply.sliced(3) : reply);
-    const QString expected = decodedPart(text, utf8);
+    const qsizetype textStart = prefix.size() + open.size();
+    const QString expected = decodedRange(reply, textStart, textStart + text.size());
     // An earlier opening tag, or a closing one inside the text, is found first.
-    if (decodedPart(prefix, utf8).contains(startTag(name), Qt::CaseInsensitive) ||
+    if (decodedRange(reply, 0, prefix.size()).contains(startTag(name), Qt::CaseInsensitive) ||
         expected.contains(u"</"))
         return;
     const QString document = decodeText(reply);
