@@ -8,8 +8,8 @@ namespace tavix {
 
 // Memory fresh from the system costs a fault for every page at its first
 // touch, and on a virtual machine a fault is dear. Buffers of 4 MB or more
-// (the bytes of a file, the rows made of them) are advised to use pages of
-// 2 MB: a few dozen faults instead of thousands.
+// (the rows' starts and lengths, a sort's key lists) are advised to use
+// pages of 2 MB: a few dozen faults instead of thousands.
 void adviseHugePages(void *data, std::size_t size);
 
 // Allocates arrays of 4 MB or more on a 2 MB boundary, advised as above, so

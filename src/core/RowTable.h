@@ -181,7 +181,7 @@ private:
     // Per row, a digest of the first two characters of cell 0, case folded
     // (0 when one lies beyond U+FFFF): lets findRow() pass over most rows
     // without reading their names.
-    std::vector<quint16, HugePageAllocator<quint16>> m_nameHints;
+    std::vector<quint16> m_nameHints;
 };
 
 } // namespace tavix
