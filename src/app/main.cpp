@@ -3,13 +3,34 @@
 #include "app/QuitSignals.h"
 #include "app/StartLock.h"
 #include "app/StartupProbe.h"
+#include "catalogue/CatalogueFile.h"
 #include "core/DataFolder.h"
 #include "core/InstanceLock.h"
 #include "core/TextFile.h"
+#include "records/RecordFile.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
+
+namespace {
+
+// The names of the files Tavix saves in the data folder: only their
+// temporary files can be Tavix's own leftovers.
+QStringList savedFileNames()
+{
+    QStringList names{QString::fromLatin1(tavix::CatalogueFileName),
+                      QString::fromLatin1(tavix::PrefsFileName)};
+    const QStringList topics = tavix::catalogueTopicNames();
+    for (const QString &topic : topics) {
+        if (const QString path = tavix::recordFilePath(topic, &topics); !path.isEmpty())
+            names.append(QFileInfo(path).fileName());
+    }
+    return names;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -35,7 +56,7 @@ int main(int argc, char *argv[])
     // A save killed halfway leaves its temporary file; holding the lock, no
     // other copy can be saving into that file now.
     if (lock.isHeld())
-        tavix::removeSaveLeftovers(tavix::dataFolderPath());
+        tavix::removeSaveLeftovers(tavix::dataFolderPath(), savedFileNames);
     if (const QString error = tavix::QuitSignals::install(); !error.isEmpty()) {
         // Every other way of ending still saves, so the program runs on; only
         // an ending by the system would now skip the saves.

@@ -17,7 +17,7 @@ Loaded<RowTable> loadCatalogue(FileStamp *stamp)
     // Taken before the reading: a write that comes between shows as a change.
     if (stamp)
         *stamp = FileStamp::of(path);
-    return RowTable::fromFile(path, CatalogueColumns);
+    return RowTable::fromFile(path, CatalogueColumns, stamp);
 }
 
 QStringList catalogueTopicNames()

@@ -386,11 +386,14 @@ void Window1::MyUpdate_Action()
     // The rows move to the new name before the Topic does, so a failed move
     // leaves the Topic with its rows under its old name.
     const QStringList names = topicNames();
-    if (const FileResult moved = renameRecordFile(oldName, newName, &names); !moved.ok()) {
+    QString keptAs;
+    if (const FileResult moved = renameRecordFile(oldName, newName, &names, &keptAs); !moved.ok()) {
         reportSaveError(recordFilePath(newName, &names), moved.error());
         clearSelectionAndFields();
         return;
     }
+    if (!keptAs.isEmpty())
+        reportKeptAside(recordFilePath(newName, &names), keptAs);
     m_topics->setRowTexts(row, fieldTexts());
     clearSelectionAndFields();
     FocusHere->setFocus();
@@ -424,7 +427,7 @@ void Window1::MyDelete_Action()
     const QStringList names = topicNames();
     m_topics->removeRowAt(row);
     if (const FileResult deleted = deleteRecordFile(name, &names); !deleted.ok())
-        reportSaveError(recordFilePath(name, &names), deleted.error());
+        reportDeleteError(recordFilePath(name, &names), deleted.error());
     clearSelectionAndFields();
     SaveTavixTopics();
     LB1->setScrollPosition(scroll);

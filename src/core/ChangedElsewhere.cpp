@@ -10,11 +10,17 @@ namespace tavix {
 QString changedElsewherePath(const QString &path, std::int64_t modifiedSeconds,
                              const QStringList &topicNames)
 {
+    return keptAsidePath(path, QStringLiteral("changed elsewhere"), modifiedSeconds, topicNames);
+}
+
+QString keptAsidePath(const QString &path, const QString &label, std::int64_t seconds,
+                      const QStringList &topicNames)
+{
     const QFileInfo info(path);
     const QDir folder = info.absoluteDir();
     const QString when =
-        QDateTime::fromSecsSinceEpoch(modifiedSeconds).toString(QStringLiteral("yyyy-MM-dd HH.mm"));
-    const QString stem = info.completeBaseName() + QStringLiteral(" (changed elsewhere ") + when;
+        QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd HH.mm"));
+    const QString stem = info.completeBaseName() + QStringLiteral(" (") + label + u' ' + when;
     const QString suffix = info.suffix().isEmpty() ? QString() : QString(u'.' + info.suffix());
     for (int n = 1;; ++n) {
         const QString name = n == 1 ? QString(stem + u')') : stem + QStringLiteral(", %1)").arg(n);
@@ -26,18 +32,38 @@ QString changedElsewherePath(const QString &path, std::int64_t modifiedSeconds,
     }
 }
 
+namespace {
+
+// What the save wrote, read back while it is fresh in the cache: small
+// files only.
+void rememberWritten(const QString &path, FileStamp &stamp)
+{
+    if (stamp.size() > FileStamp::MaxDigestedBytes)
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.read(FileStamp::MaxDigestedBytes + 1);
+        stamp.rememberContent(bytes.constData(), bytes.size());
+    }
+}
+
+} // namespace
+
 MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownChanges, bool asRead,
                               const std::function<QStringList()> &topicNames,
                               const std::function<FileResult(const FileStamp &)> &save)
 {
     const FileStamp onDisk = FileStamp::of(path);
     // Only an ordinary file, or none, is another program's version: a folder
-    // or the like in its place is left for the save to fail on and tell.
-    const bool changedElsewhere = onDisk != known && (onDisk.isRegularFile() || !onDisk.exists());
+    // or the like in its place is left for the save to fail on and tell. A
+    // new mode or time alone, with the bytes as they were, is none either.
+    const bool changedElsewhere = onDisk != known && (onDisk.isRegularFile() || !onDisk.exists()) &&
+                                  !(onDisk.size() == known.size() && onDisk.isRegularFile() &&
+                                    known.holdsRememberedContent(path));
     if (changedElsewhere && !ownChanges)
         return {};
     // A big Topic only looked at is not written (and synced) again.
-    if (!ownChanges && asRead && onDisk == known && onDisk.isRegularFile())
+    if (!ownChanges && asRead && !changedElsewhere && onDisk.isRegularFile())
         return {};
     MindfulSave outcome;
     if (changedElsewhere && onDisk.exists()) {
@@ -53,10 +79,13 @@ MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownCha
                     {}};
         outcome.keptAs = aside;
     }
-    // Moved aside, the path is looked at anew: it should now be empty.
-    outcome.result = save(outcome.keptAs.isEmpty() ? onDisk : FileStamp::of(path));
+    // Moved aside, the path is looked at anew: it should now be empty, and
+    // Tavix's version there takes the mode the other version had.
+    outcome.result =
+        save(outcome.keptAs.isEmpty() ? onDisk : FileStamp::of(path).withPermissionsOf(onDisk));
     if (outcome.result.ok()) {
         known = FileStamp::of(path);
+        rememberWritten(path, known);
         return outcome;
     }
     // Nothing of Tavix's took its place: the other version goes back.

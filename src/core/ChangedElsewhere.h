@@ -43,5 +43,8 @@ MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownCha
 // never taken for a Topic's file.
 QString changedElsewherePath(const QString &path, std::int64_t modifiedSeconds,
                              const QStringList &topicNames);
+// The same for any label: "<name> (<label> <date> <time>).txt".
+QString keptAsidePath(const QString &path, const QString &label, std::int64_t seconds,
+                      const QStringList &topicNames);
 
 } // namespace tavix

@@ -1,6 +1,7 @@
 #include "core/FileStamp.h"
 
 #include <QFile>
+#include <QHashFunctions>
 
 #include <sys/stat.h>
 
@@ -42,6 +43,42 @@ FileStamp FileStamp::of(const QString &path)
 #endif
     stamp.m_inode = info.st_ino;
     stamp.m_device = info.st_dev;
+    return stamp;
+}
+
+std::uint64_t FileStamp::digestOf(const char *data, std::int64_t size)
+{
+    // Never 0, which stands for no digest.
+    return std::uint64_t(qHashBits(data, size_t(size), 0x7461766978)) | 1;
+}
+
+void FileStamp::rememberContent(const char *data, std::int64_t size)
+{
+    m_digest = size <= MaxDigestedBytes ? digestOf(data, size) : 0;
+}
+
+bool FileStamp::holdsRememberedContent(const QString &path) const
+{
+    if (m_digest == 0)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.read(MaxDigestedBytes + 1);
+    return bytes.size() <= MaxDigestedBytes &&
+           digestOf(bytes.constData(), bytes.size()) == m_digest;
+}
+
+FileStamp FileStamp::withPermissionsOf(const FileStamp &before) const
+{
+    return before.m_exists ? withPermissions(before.m_permissions | S_IWUSR) : *this;
+}
+
+FileStamp FileStamp::withPermissions(unsigned permissionBits) const
+{
+    FileStamp stamp = *this;
+    if (!m_exists)
+        stamp.m_permissions = permissionBits & 0777;
     return stamp;
 }
 

@@ -37,7 +37,35 @@ public:
     // Seconds since the epoch of the last modification, for telling the user when.
     std::int64_t modifiedSeconds() const { return m_mtimeSeconds; }
 
-    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+    friend bool operator==(const FileStamp &a, const FileStamp &b)
+    {
+        return a.m_exists == b.m_exists && a.m_regular == b.m_regular &&
+               a.m_directory == b.m_directory && a.m_link == b.m_link &&
+               a.m_permissions == b.m_permissions && a.m_owner == b.m_owner &&
+               a.m_size == b.m_size && a.m_mtimeSeconds == b.m_mtimeSeconds &&
+               a.m_mtimeNanoseconds == b.m_mtimeNanoseconds &&
+               a.m_ctimeSeconds == b.m_ctimeSeconds &&
+               a.m_ctimeNanoseconds == b.m_ctimeNanoseconds && a.m_inode == b.m_inode &&
+               a.m_device == b.m_device;
+    }
+
+    // What Tavix last read from the file or wrote to it, where the file is
+    // small enough to look at again (MaxDigestedBytes): a digest of its
+    // bytes, 0 when unknown. Not part of the comparison of two stamps.
+    static constexpr std::int64_t MaxDigestedBytes = 4 * 1024 * 1024;
+    static std::uint64_t digestOf(const char *data, std::int64_t size);
+    void rememberContent(const char *data, std::int64_t size);
+    // Reads the file again and tells whether it still holds the bytes
+    // remembered: a new mode or time alone is no other version.
+    bool holdsRememberedContent(const QString &path) const;
+
+    // This stamp of a missing path, carrying the permissions a new file there
+    // is to take from the one that was there before (kept aside); the owner
+    // may write it, as a save's file always can be.
+    FileStamp withPermissionsOf(const FileStamp &before) const;
+    // This stamp of a missing path, carrying the permission bits a new file
+    // there is to take.
+    FileStamp withPermissions(unsigned permissionBits) const;
 
 private:
     bool m_exists = false;
@@ -53,6 +81,7 @@ private:
     std::int64_t m_ctimeNanoseconds = 0;
     std::uint64_t m_inode = 0;
     std::uint64_t m_device = 0;
+    std::uint64_t m_digest = 0;
 };
 
 } // namespace tavix

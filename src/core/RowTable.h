@@ -17,6 +17,8 @@ class QIODevice;
 
 namespace tavix {
 
+class FileStamp;
+
 // The rows of a list: a fixed number of text cells per row. A loaded file
 // stays one buffer, its bytes as they were read, and a cell is a span of it,
 // so loading makes no string per cell and saving copies the spans back. A
@@ -41,7 +43,9 @@ public:
     // gives no rows and no failure; one that cannot be read, or that is
     // larger than a table can hold (more than MaxFileBytes, or a field of
     // more than MaxFieldBytes), gives no rows and a failure.
-    static Loaded<RowTable> fromFile(const QString &path, int columnCount);
+    // Where stamp is given, it remembers the bytes read (see FileStamp).
+    static Loaded<RowTable> fromFile(const QString &path, int columnCount,
+                                     FileStamp *stamp = nullptr);
     static constexpr qint64 MaxFileBytes = 0xFFFF'FFFF;
     static constexpr qint64 MaxFieldBytes = (1 << 30) - 1;
 

@@ -1,5 +1,6 @@
 #include "core/RowTable.h"
 
+#include "core/FileStamp.h"
 #include "core/TextFile.h"
 #include "core/Utf8.h"
 
@@ -86,7 +87,7 @@ bool holdsFieldLongerThan(QByteArrayView bytes, qint64 limit)
 
 } // namespace
 
-Loaded<RowTable> RowTable::fromFile(const QString &path, int columnCount)
+Loaded<RowTable> RowTable::fromFile(const QString &path, int columnCount, FileStamp *stamp)
 {
     const auto tooLarge = [&] {
         return Loaded<RowTable>{
@@ -109,6 +110,8 @@ Loaded<RowTable> RowTable::fromFile(const QString &path, int columnCount)
         return {RowTable(columnCount), read.result};
     if (!fits(*read.value))
         return tooLarge();
+    if (stamp)
+        stamp->rememberContent(read.value->constData(), read.value->size());
     return {fromFileBytes(std::move(*read.value), columnCount), {}};
 }
 

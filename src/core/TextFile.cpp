@@ -1,5 +1,6 @@
 #include "core/TextFile.h"
 
+#include "core/ChangedElsewhere.h"
 #include "core/FileStamp.h"
 #include "core/Utf8.h"
 
@@ -8,11 +9,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThreadPool>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +23,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 namespace tavix {
 
@@ -197,12 +201,11 @@ mode_t keptPermissions(const QByteArray &path, const FileStamp &onDisk)
     return mode;
 }
 
-// Puts the bytes straight into the descriptor of QSaveFile's temporary file.
-// Written through QSaveFile itself, the first write would ask the system
-// whether the file is a pipe or a device, which that file never is, and
-// every write would pass Qt's buffering, which a save that writes its bytes
-// in a few big pieces has no use for. QSaveFile still makes the file, syncs
-// it and moves it into place.
+// Puts the bytes straight into the descriptor of a save's temporary file.
+// Written through a QIODevice of Qt's own, the first write would ask the
+// system whether the file is a pipe or a device, which that file never is,
+// and every write would pass Qt's buffering, which a save that writes its
+// bytes in a few big pieces has no use for.
 class DescriptorWriter final : public QIODevice
 {
 public:
@@ -245,17 +248,190 @@ FileResult notWritable(const QString &path)
     return FileResult::failure(QSaveFile::tr("Existing file %1 is not writable").arg(path));
 }
 
+// The names a save's temporary file is given, one after another while each
+// is taken: "<name>.tavix-saving", then that with "." and six letters.
+QByteArray savingName(const QByteArray &nativePath, int attempt)
+{
+    QByteArray name = nativePath + QByteArrayView(SavingSuffix);
+    if (attempt == 0)
+        return name;
+    name += '.';
+    for (int i = 0; i < 6; ++i) {
+        const auto letter = char(QRandomGenerator::global()->bounded(52));
+        name += letter < 26 ? char('a' + letter) : char('A' + letter - 26);
+    }
+    return name;
+}
+
+constexpr int SavingNameAttempts = 64;
+
+// The temporary file of a save, made by the save itself, never anything that
+// stood at its name before: unnamed in the data file's folder where the file
+// system allows it (a save killed before its rename then leaves nothing),
+// and named only once it is written whole. Else it is made under a name of
+// its own that did not exist yet, never through a link.
+class SavingFile
+{
+public:
+    SavingFile(const QByteArray &nativePath, mode_t mode) : m_path(nativePath)
+    {
+#ifdef O_TMPFILE
+        const qsizetype slash = nativePath.lastIndexOf('/');
+        const QByteArray folder =
+            slash > 0 ? nativePath.left(slash) : QByteArray(slash == 0 ? "/" : ".");
+        m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (m_fd >= 0)
+            return;
+#endif
+        for (int attempt = 0; attempt < SavingNameAttempts; ++attempt) {
+            const QByteArray name = savingName(nativePath, attempt);
+            m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          mode);
+            if (m_fd >= 0) {
+                m_name = name;
+                return;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        m_error = errno;
+    }
+    ~SavingFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_name.isEmpty())
+            ::unlink(m_name.constData());
+    }
+    SavingFile(const SavingFile &) = delete;
+    SavingFile &operator=(const SavingFile &) = delete;
+
+    int handle() const
+    {
+        return m_fd;
+    }
+    // The system's reason for the last failure.
+    int error() const
+    {
+        return m_error;
+    }
+
+    // Syncs the bytes and closes the file, which then gets its name: true
+    // when it is all on disk under name().
+    bool finish()
+    {
+        if (::fdatasync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+            return fail();
+        if (m_name.isEmpty() && !linkUnnamed())
+            return fail();
+        const int fd = std::exchange(m_fd, -1);
+        if (::close(fd) != 0 && errno != EINTR)
+            return fail();
+        return true;
+    }
+    const QByteArray &name() const
+    {
+        return m_name;
+    }
+    // Once the file has been renamed into place, it is no longer to be removed.
+    void release()
+    {
+        m_name.clear();
+    }
+
+private:
+    bool fail()
+    {
+        m_error = errno;
+        return false;
+    }
+
+    // Links the unnamed file under a free saving name; a name taken meanwhile
+    // is left to whoever took it.
+    bool linkUnnamed()
+    {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        for (int attempt = 0; attempt < SavingNameAttempts; ++attempt) {
+            const QByteArray name = savingName(m_path, attempt);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(),
+                         AT_SYMLINK_FOLLOW) == 0) {
+                m_name = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    QByteArray m_path;
+    QByteArray m_name;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+QString systemMessage(int error)
+{
+    return QString::fromLocal8Bit(std::generic_category().message(error));
+}
+
+// Saves a data file through a temporary file of its own beside it, renamed
+// over it once written whole.
+FileResult saveThroughOwnName(const QString &path, const QByteArray &nativePath,
+                              const FileStamp &onDisk,
+                              const std::function<bool(QIODevice &)> &write,
+                              const std::function<FileResult(const QString &)> &failed)
+{
+    const bool replaces = onDisk.exists();
+    // A new file takes the mode it is handed (that of a version kept aside)
+    // or else what the user's umask gives; a file replaced keeps its own.
+    const bool keepsMode = replaces || onDisk.permissionBits() != 0;
+    SavingFile file(nativePath, keepsMode ? 0600 : 0666);
+    if (file.handle() < 0)
+        return failed(systemMessage(file.error()));
+    if (replaces)
+        ::fchmod(file.handle(), keptPermissions(nativePath, onDisk));
+    else if (keepsMode)
+        ::fchmod(file.handle(), mode_t(onDisk.permissionBits()));
+    DescriptorWriter writer(file.handle());
+    if (!write(writer))
+        return failed(writer.failure() ? systemMessage(writer.failure()) : writer.errorString());
+    if (!file.finish())
+        return failed(systemMessage(file.error()));
+    // Replacing the last name of a big file frees its pages and blocks
+    // before rename() returns. Held open, the old file is freed instead
+    // when it is closed, on a thread of the pool, while the user goes on.
+    // Another program may have put a named pipe in its place since it
+    // was looked at: that is opened without waiting for a writer.
+    const int old = replaces && onDisk.size() >= BigOldFile
+                        ? ::open(nativePath.constData(),
+                                 O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)
+                        : -1;
+    // rename() replaces the data file in one step: a reader sees the old
+    // content or the new, never a mixture or no file.
+    const int renamed = ::rename(file.name().constData(), nativePath.constData());
+    const int error = errno;
+    if (old >= 0)
+        QThreadPool::globalInstance()->start([old] { ::close(old); });
+    if (renamed != 0)
+        return failed(systemMessage(error));
+    file.release();
+    if (const QByteArray folder = changedFolder(path, nativePath, onDisk); !folder.isEmpty())
+        syncFolder(folder);
+    return {};
+}
+
 FileResult saveOnce(const QString &path, const FileStamp &onDisk,
                     const std::function<bool(QIODevice &)> &write)
 {
     const QByteArray nativePath = QFile::encodeName(path);
     const bool ownName = savesThroughOwnName(nativePath, onDisk);
     const bool replaces = ownName && onDisk.exists();
-    // QSaveFile refuses to replace a file that may not be written to; the
-    // rename would replace it all the same, so the refusal is made here.
-    // Where the mode shows the file writable, the system is asked only when
-    // the save fails (a read-only mount, a file made immutable), which then
-    // reports the same refusal.
+    // A file that may not be written to is not replaced, though the rename
+    // would replace it all the same, so the refusal is made here. Where the
+    // mode shows the file writable, the system is asked only when the save
+    // fails (a read-only mount, a file made immutable), which then reports
+    // the same refusal.
     const bool askedBefore = replaces && !modeShowsWritable(onDisk);
     if (askedBefore && ::access(nativePath.constData(), W_OK) != 0)
         return notWritable(path);
@@ -264,45 +440,22 @@ FileResult saveOnce(const QString &path, const FileStamp &onDisk,
             return notWritable(path);
         return FileResult::failure(error);
     };
-    const QString written = ownName ? path + SavingSuffix : path;
-    QSaveFile file(written);
+    if (ownName)
+        return saveThroughOwnName(path, nativePath, onDisk, write, failed);
+    // A link the user made is saved where it points, and a name too long for
+    // the suffix is saved the way QSaveFile names its files.
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return failed(file.errorString());
-    // QSaveFile keeps the permissions of the file it replaces; the file under
-    // the program's own name replaces none, so it takes the data file's.
-    if (replaces)
-        ::fchmod(file.handle(), keptPermissions(nativePath, onDisk));
     DescriptorWriter writer(file.handle());
     if (!write(writer)) {
         const QString error =
-            writer.failure() ? qt_error_string(writer.failure()) : writer.errorString();
+            writer.failure() ? systemMessage(writer.failure()) : writer.errorString();
         file.cancelWriting();
         return failed(error);
     }
     if (!file.commit())
         return failed(file.errorString());
-    if (ownName) {
-        // Replacing the last name of a big file frees its pages and blocks
-        // before rename() returns. Held open, the old file is freed instead
-        // when it is closed, on a thread of the pool, while the user goes on.
-        // Another program may have put a named pipe in its place since it
-        // was looked at: that is opened without waiting for a writer.
-        const int old = replaces && onDisk.size() >= BigOldFile
-                            ? ::open(nativePath.constData(),
-                                     O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)
-                            : -1;
-        // rename() replaces the data file in one step: a reader sees the old
-        // content or the new, never a mixture or no file.
-        const QByteArray nativeWritten = nativePath + QByteArrayView(SavingSuffix);
-        const int renamed = ::rename(nativeWritten.constData(), nativePath.constData());
-        const int error = errno;
-        if (old >= 0)
-            QThreadPool::globalInstance()->start([old] { ::close(old); });
-        if (renamed != 0) {
-            ::unlink(nativeWritten.constData());
-            return failed(QString::fromLocal8Bit(std::generic_category().message(error)));
-        }
-    }
     if (const QByteArray folder = changedFolder(path, nativePath, onDisk); !folder.isEmpty())
         syncFolder(folder);
     return {};
@@ -337,25 +490,107 @@ FileResult writeFileAtomically(const QString &path, const FileStamp &onDisk,
     return saveOnce(path, onDisk, write);
 }
 
-FileResult moveToTrashOrDelete(const QString &path)
+QString userDataHome()
 {
-    // Where the trash inside the user's data folder cannot be made (no such
-    // folder, or a file in the trash's place), Qt 6.4 reports the file
-    // trashed and has moved it to "files/" below the current folder instead,
-    // where nobody would look: the trash is made here first, as Qt would make
-    // it, or there is none.
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString trash = dataHome + QStringLiteral("/Trash");
-    const bool hasTrash =
-        QFileInfo(trash).isDir() ||
-        (QDir().mkpath(dataHome) &&
-         QDir().mkdir(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // A relative XDG_DATA_HOME is no place at all: it is ignored.
+    const QString set = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
+    if (set.startsWith(u'/'))
+        return QDir::cleanPath(set);
+    return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
+namespace {
+
+// "%2F" and the like for a path in a .trashinfo file.
+QByteArray trashInfoPath(const QString &path)
+{
+    return QUrl::toPercentEncoding(path, "/");
+}
+
+bool isWritableFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink() &&
+           ::access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+bool moveToTrash(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const QString trash = userDataHome() + QStringLiteral("/Trash");
+    const QString files = trash + QStringLiteral("/files");
+    const QString info = trash + QStringLiteral("/info");
+    for (const QString &folder : {files, info}) {
+        if (!QFileInfo::exists(folder)) {
+            QDir().mkpath(trash);
+            ::mkdir(QFile::encodeName(folder).constData(), 0700);
+        }
+        if (!isWritableFolder(folder))
+            return false;
+    }
+    // A rename cannot cross file systems; a copy would leave a moment with
+    // the rows in neither place, so such a file is not trashed.
+    struct stat fileInfo = {};
+    struct stat filesInfo = {};
+    if (::lstat(native.constData(), &fileInfo) != 0 ||
+        ::stat(QFile::encodeName(files).constData(), &filesInfo) != 0 ||
+        fileInfo.st_dev != filesInfo.st_dev)
+        return false;
+    const QString name = QFileInfo(path).fileName();
+    const QByteArray text =
+        "[Trash Info]\nPath=" + trashInfoPath(QFile::decodeName(native)) +
+        "\nDeletionDate=" + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n";
+    // The first free name, "Doctors.txt", then "Doctors.2.txt" and on; a
+    // bounded number of tries, so a trash that takes no name cannot hold
+    // the program up.
+    const QFileInfo parts(name);
+    for (int n = 1; n <= 1000; ++n) {
+        const QString trashed =
+            n == 1 ? name
+                   : QStringLiteral("%1.%2%3")
+                         .arg(parts.completeBaseName())
+                         .arg(n)
+                         .arg(parts.suffix().isEmpty() ? QString() : u'.' + parts.suffix());
+        const QByteArray infoFile = QFile::encodeName(info + u'/' + trashed + u".trashinfo");
+        const QByteArray target = QFile::encodeName(files + u'/' + trashed);
+        const int fd = ::open(infoFile.constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+        ::close(fd);
+        struct stat taken = {};
+        if (written && ::lstat(target.constData(), &taken) != 0 && errno == ENOENT &&
+            ::rename(native.constData(), target.constData()) == 0)
+            return true;
+        ::unlink(infoFile.constData());
+        if (!written)
+            return false;
+    }
+    return false;
+}
+
+FileResult moveToTrashOrKeepAside(const QString &path, const QStringList &topicNames,
+                                  QString *keptAs)
+{
+    if (keptAs)
+        keptAs->clear();
+    if (moveToTrash(path))
+        return {};
+    // Never gone for good: beside the data files, under a name no Topic takes.
+    const QString aside = keptAsidePath(path, QStringLiteral("deleted"),
+                                        QDateTime::currentSecsSinceEpoch(), topicNames);
     QFile file(path);
-    if (hasTrash && file.moveToTrash())
-        return {};
-    if (file.remove())
-        return {};
-    return FileResult::failure(file.errorString());
+    if (!file.rename(aside))
+        return FileResult::failure(file.errorString());
+    if (keptAs)
+        *keptAs = aside;
+    return {};
 }
 
 bool isSaveLeftoverName(const QString &fileName)
@@ -368,27 +603,55 @@ bool isSaveLeftoverName(const QString &fileName)
     return leftover.match(fileName).hasMatch();
 }
 
-void removeSaveLeftovers(const QString &folder)
+void removeSaveLeftovers(const QString &folder, const std::function<QStringList()> &dataFileNames)
 {
+    std::optional<QStringList> names; // asked for at the first leftover only
     // Links, folders, pipes and devices are never made by a save, whatever
-    // their name.
+    // their name; nor is a file beside a data file Tavix does not write.
     QDirIterator entries(folder, {QStringLiteral("*") + SavingSuffix + QStringLiteral("*")},
                          QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     while (entries.hasNext()) {
         entries.next();
         const QFileInfo entry = entries.fileInfo();
+        const QString name = entry.fileName();
+        const QString dataFile = name.left(name.lastIndexOf(SavingSuffix));
         // A leftover that cannot be removed harms nothing: it is never read.
-        if (entry.isFile() && !entry.isSymLink() && isSaveLeftoverName(entry.fileName()))
+        if (!entry.isFile() || entry.isSymLink() || !isSaveLeftoverName(name))
+            continue;
+        if (!names)
+            names = dataFileNames();
+        if (names->contains(dataFile))
             QFile::remove(entry.filePath());
     }
 }
+
+namespace {
+
+// Folders only this user can enter: the private folder the session gives a
+// user, where it is one.
+QString privateRuntimeFolder()
+{
+    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    if (!runtime.startsWith(u'/'))
+        return {};
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(runtime).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
+        return {};
+    return runtime + QStringLiteral("/Tavix");
+}
+
+} // namespace
 
 QString writeRescueFile(const QString &baseName, const std::function<bool(QIODevice &)> &write)
 {
     const QString stamp =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
+    // Never the shared temporary folder: the rows are the user's alone.
+    const QString dataHome = userDataHome();
     for (const QString &folder :
-         {QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), QDir::tempPath()}) {
+         {dataHome.isEmpty() ? QString() : dataHome + QStringLiteral("/Tavix"),
+          privateRuntimeFolder()}) {
         if (folder.isEmpty() || !QDir().mkpath(folder))
             continue;
         // A rescue never replaces an earlier one.
@@ -397,7 +660,8 @@ QString writeRescueFile(const QString &baseName, const std::function<bool(QIODev
         for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
             path = QDir(folder).filePath(
                 QStringLiteral("%1 unsaved %2 (%3).txt").arg(baseName, stamp).arg(n));
-        if (writeFileAtomically(path, write).ok())
+        // Readable by the user alone, as the data files are meant to be.
+        if (writeFileAtomically(path, FileStamp::of(path).withPermissions(0600), write).ok())
             return path;
     }
     return {};

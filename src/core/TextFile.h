@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -51,15 +52,30 @@ FileResult writeFileAtomically(const QString &path, const FileStamp &onDisk,
 // asked. Returns the path written, empty when neither place took it.
 QString writeRescueFile(const QString &baseName, const std::function<bool(QIODevice &)> &write);
 
-// Moves the file to the desktop's trash, where the user can still get it
-// back; where there is no trash, or it does not take the file, deletes it.
-FileResult moveToTrashOrDelete(const QString &path);
+// The user's data folder: XDG_DATA_HOME where it is an absolute path, else
+// ~/.local/share.
+QString userDataHome();
+
+// Moves the file into the desktop's trash in the user's data folder, with
+// what a file manager needs to put it back. False, and the file left where
+// it is, when that trash cannot take it: its folders cannot be made or
+// written, or it lies on another file system.
+bool moveToTrash(const QString &path);
+
+// Moves the file to the trash, where the user can still get it back; where
+// the trash cannot take it, keeps it aside in its own folder under a name no
+// Topic of topicNames takes ("<name> (deleted <date> <time>).txt"), which
+// goes to *keptAs. A file is never deleted for good.
+FileResult moveToTrashOrKeepAside(const QString &path, const QStringList &topicNames,
+                                  QString *keptAs = nullptr);
 
 // Whether a file of this name is a temporary file that a killed save left.
 bool isSaveLeftoverName(const QString &fileName);
-// Removes the temporary files killed saves left in the folder, and no other
-// file. Only while no save runs there: under the data folder's lock.
-void removeSaveLeftovers(const QString &folder);
+// Removes the temporary files that killed saves of the data files named by
+// dataFileNames() (the files Tavix writes in the folder, asked for only when
+// there is a leftover) left in the folder, and no other file. Only while no
+// save runs there: under the data folder's lock.
+void removeSaveLeftovers(const QString &folder, const std::function<QStringList()> &dataFileNames);
 
 // Where the next line starts: past the line end (LF, CR LF or a lone CR) of
 // the line that holds bytes[from]; size when that line has none.

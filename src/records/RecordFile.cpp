@@ -1,5 +1,7 @@
 #include "records/RecordFile.h"
 
+#include "core/ChangedElsewhere.h"
+
 #include "core/DataFolder.h"
 #include "core/FileStamp.h"
 #include "core/TextFile.h"
@@ -109,7 +111,7 @@ Loaded<RowTable> loadRecordsAt(const QString &path, FileStamp *stamp)
         *stamp = FileStamp::of(path);
     if (path.isEmpty())
         return {RowTable(RecordColumns), {}};
-    return RowTable::fromFile(path, RecordColumns);
+    return RowTable::fromFile(path, RecordColumns, stamp);
 }
 
 FileResult saveRecords(const QString &topic, const RowTable &rows)
@@ -127,8 +129,10 @@ FileResult saveRecordsAt(const QString &path, const RowTable &rows, const FileSt
 }
 
 FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic,
-                            const QStringList *topicNames)
+                            const QStringList *topicNames, QString *keptAs)
 {
+    if (keptAs)
+        keptAs->clear();
     const QString from = recordFilePath(oldTopic, topicNames);
     const QString to = recordFilePath(newTopic, topicNames);
     if (from.isEmpty() || to.isEmpty() || !QFileInfo::exists(from) || from == to)
@@ -146,6 +150,19 @@ FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic,
     const FileRead read = readWholeFile(from);
     if (!read.result.ok())
         return read.result;
+    // A file already at the new name (rows put back from the trash, or left
+    // by an older version) is another's rows: kept aside, never written over.
+    if (const FileStamp there = FileStamp::of(to);
+        (there.exists() || there.isSymLink()) &&
+        QFileInfo(to).canonicalFilePath() != QFileInfo(from).canonicalFilePath()) {
+        const QString aside = changedElsewherePath(to, there.modifiedSeconds(),
+                                                   topicNames ? *topicNames : knownTopicNames());
+        QFile existing(to);
+        if (!existing.rename(aside))
+            return FileResult::failure(existing.errorString());
+        if (keptAs)
+            *keptAs = aside;
+    }
     if (FileResult written = writeFileAtomically(to, read.value.value_or(QByteArray()));
         !written.ok())
         return written;
@@ -171,7 +188,7 @@ FileResult deleteRecordFile(const QString &topic, const QStringList *topicNames)
     // still shows these rows.
     if (topicNames && topicNames->count(topic) > 1)
         return {};
-    return moveToTrashOrDelete(path);
+    return moveToTrashOrKeepAside(path, topicNames ? *topicNames : knownTopicNames());
 }
 
 } // namespace tavix

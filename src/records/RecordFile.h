@@ -52,13 +52,15 @@ FileResult saveRecordsAt(const QString &path, const RowTable &rows, const FileSt
 // Gives a renamed Topic its rows under the new name. The old file is removed
 // only once the new one holds its content, and kept while another Topic of
 // topicNames has the old name too. No file: nothing to do. Never writes
-// through a link that leads out of the data folder.
+// through a link that leads out of the data folder. A file already at the
+// new name is moved aside first, as another program's version is, and its
+// new name goes to *keptAs.
 FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic,
-                            const QStringList *topicNames = nullptr);
+                            const QStringList *topicNames = nullptr, QString *keptAs = nullptr);
 
 // Moves a deleted Topic's record file, if it has one and no other Topic of
 // topicNames (the names before the deletion) has the same name, to the trash,
-// or deletes it where there is none.
+// or keeps it aside in the data folder where the trash cannot take it.
 FileResult deleteRecordFile(const QString &topic, const QStringList *topicNames = nullptr);
 
 } // namespace tavix

@@ -95,6 +95,29 @@ void reportKeptElsewhere(const QString &path, const QString &keptAs)
         seams::messageBoxes().message(keptElsewhereText(path, keptAs));
 }
 
+QString keptAsideText(const QString &path, const QString &keptAs)
+{
+    return QStringLiteral("Sorry, the file \"%1\" was already there, with rows of its own!  "
+                          "It was kept as \"%2\".")
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(keptAs));
+}
+
+void reportKeptAside(const QString &path, const QString &keptAs)
+{
+    if (seams::isUnattended())
+        qWarning().noquote() << keptAsideText(path, keptAs);
+    else
+        seams::messageBoxes().message(keptAsideText(path, keptAs));
+}
+
+void reportDeleteError(const QString &path, const QString &error)
+{
+    report(path,
+           QStringLiteral("Sorry, the file \"%1\" could not be moved to the trash or kept "
+                          "aside!  %2  Its rows are still in it."),
+           error);
+}
+
 void reportFolderError(const QString &path, const QString &error)
 {
     report(path, QStringLiteral("Sorry, the folder \"%1\" could not be made!  %2"), error);

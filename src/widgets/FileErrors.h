@@ -22,6 +22,13 @@ void reportReadError(const QString &path, const QString &error);
 void reportKeptElsewhere(const QString &path, const QString &keptAs);
 // The text of that report.
 QString keptElsewhereText(const QString &path, const QString &keptAs);
+// Tells the user that a file already at a renamed Topic's new name was kept
+// aside as keptAs, so that its rows are not written over.
+void reportKeptAside(const QString &path, const QString &keptAs);
+// The text of that report.
+QString keptAsideText(const QString &path, const QString &keptAs);
+// Tells the user that a deleted Topic's file could not be moved away, and why.
+void reportDeleteError(const QString &path, const QString &error);
 // Tells the user that the data folder could not be made, and why.
 void reportFolderError(const QString &path, const QString &error);
 

@@ -1,6 +1,8 @@
 #include "WindowEdges.h"
 #include "WindowFixture.h"
 
+#include "widgets/FileErrors.h"
+
 #include "records/RecordFile.h"
 
 #include <QHeaderView>
@@ -255,7 +257,7 @@ void tst_Window1::renameMovesRecordFile_data()
     QTest::newRow("OK") << true << true << false;
     QTest::newRow("Cancel") << false << true << false;
     QTest::newRow("never opened") << true << false << false;
-    QTest::newRow("OK over a stale file") << true << true << true;
+    QTest::newRow("OK over a file already there") << true << true << true;
 }
 
 void tst_Window1::renameMovesRecordFile()
@@ -285,7 +287,22 @@ void tst_Window1::renameMovesRecordFile()
     if (ok && hasFile)
         QCOMPARE(f.folder.read("Physicians.txt"), QByteArray("Dr A\t1\t2\t3\t\n"));
     QCOMPARE(f.folder.exists("Physicians.txt"), (ok && hasFile) || targetExists);
-    QVERIFY(f.fakes.messages.isEmpty());
+    // Rows already at the new name are another's: kept aside, and told once.
+    const QStringList aside =
+        QDir(f.folder.dataPath())
+            .entryList({QStringLiteral("Physicians (changed elsewhere *).txt")}, QDir::Files);
+    if (ok && hasFile && targetExists) {
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(f.folder.read(aside.first()), QByteArray("stale\t\t\t\t\n"));
+        QCOMPARE(f.fakes.messages,
+                 QStringList{tavix::keptAsideText(f.folder.filePath("Physicians.txt"),
+                                                  f.folder.filePath(aside.first()))});
+    } else {
+        QCOMPARE(aside, QStringList());
+        if (targetExists)
+            QCOMPARE(f.folder.read("Physicians.txt"), QByteArray("stale\t\t\t\t\n"));
+        QVERIFY(f.fakes.messages.isEmpty());
+    }
 }
 
 void tst_Window1::caseTwinsKeepTheirOwnFiles_data()
@@ -403,7 +420,7 @@ void tst_Window1::deleteTopic_data()
     QTest::newRow("confirmed") << false << QList<bool>{true} << true << true;
     QTest::newRow("cancelled") << false << QList<bool>{false} << true << false;
     QTest::newRow("shift asks nothing") << true << QList<bool>{} << true << true;
-    QTest::newRow("no trash: deleted") << true << QList<bool>{} << false << true;
+    QTest::newRow("no trash: kept aside") << true << QList<bool>{} << false << true;
 }
 
 void tst_Window1::deleteTopic()
@@ -437,6 +454,13 @@ void tst_Window1::deleteTopic()
     // The rows of a deleted Topic can still be brought back from the trash,
     // with the trash's note of where the file was.
     const bool trashed = deleted && hasTrash;
+    // Where no trash can take them, they stay in the data folder, aside.
+    const QStringList aside =
+        QDir(f.folder.dataPath())
+            .entryList({QStringLiteral("Medicines (deleted *).txt")}, QDir::Files);
+    QCOMPARE(aside.size(), deleted && !hasTrash ? 1 : 0);
+    if (!aside.isEmpty())
+        QCOMPARE(f.folder.read(aside.first()), QByteArray("Aspirin\t\t\t\t\n"));
     QFile inTrash(f.folder.trashedPath("Medicines.txt"));
     QCOMPARE(inTrash.exists(), trashed);
     QVERIFY2(!QFile::exists("files/Medicines.txt") && !QFile::exists("info"),

@@ -160,6 +160,9 @@ void tst_CrashSafe::killedWhileSavingLeavesCompleteFiles()
                                    QStringLiteral("tavixtopics.txt.tavix-saving.AbCdEf")};
     for (const QString &name : ownLeftovers)
         folder.write(name, "cut off\t");
+    // Leftovers are Tavix's own only beside the files it saves: the
+    // catalogue, and the record files of the Topics it names.
+    folder.write(QStringLiteral("tavixtopics.txt"), "Doctors\tName\t\t\t\t\n");
     QString output;
     runProgramUntilSigterm(folder, output);
     strangers = leftoversAndStrangers(leftovers);

@@ -47,7 +47,7 @@ private slots:
     void permissionsHoldWithoutRootPowers();
     void immutableFileIsRefusedAsNotWritable();
     void stampTellsWhatThePathIs();
-    void trashThatCannotBeMadeDeletesInPlace();
+    void trashThatCannotBeMadeKeepsTheFileAside();
     void onlySaveLeftoversAreRemoved_data();
     void onlySaveLeftoversAreRemoved();
     void saveFollowsTheRead_data();
@@ -463,7 +463,7 @@ void tst_TextFile::stampTellsWhatThePathIs()
 // Where the desktop's trash cannot be made (here a file holds its name), the
 // Topic's file is deleted as where there is no trash, and nothing lands in a
 // folder of the current folder that nobody would look in.
-void tst_TextFile::trashThatCannotBeMadeDeletesInPlace()
+void tst_TextFile::trashThatCannotBeMadeKeepsTheFileAside()
 {
     TestDataFolder folder;
     folder.write(QStringLiteral("Doctors.txt"), "Dr A\n");
@@ -474,10 +474,13 @@ void tst_TextFile::trashThatCannotBeMadeDeletesInPlace()
     QTemporaryDir elsewhere;
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(elsewhere.path()));
-    const FileResult trashed = moveToTrashOrDelete(folder.filePath(QStringLiteral("Doctors.txt")));
+    QString keptAs;
+    const FileResult trashed =
+        moveToTrashOrKeepAside(folder.filePath(QStringLiteral("Doctors.txt")), {}, &keptAs);
     QDir::setCurrent(previous);
     QVERIFY(trashed.ok());
     QVERIFY(!folder.exists(QStringLiteral("Doctors.txt")));
+    QCOMPARE(QFile(keptAs).exists(), true);
     QVERIFY2(!QFileInfo::exists(elsewhere.path() + QStringLiteral("/files/Doctors.txt")),
              "moved into the current folder");
 }
@@ -495,6 +498,7 @@ void tst_TextFile::onlySaveLeftoversAreRemoved_data()
     QTest::newRow("hidden Topic's") << ".hidden.txt.tavix-saving" << true;
     QTest::newRow("QSaveFile's name for it") << "Doctors.txt.tavix-saving.mCBQgZ" << true;
     QTest::newRow("letters put in for a name's XXXXXX") << "AbcDefG.txt.tavix-saving" << true;
+    QTest::newRow("a user's file with no Topic behind it") << "Orphan.txt.tavix-saving" << false;
 
     QTest::newRow("a data file") << "Doctors.txt" << false;
     QTest::newRow("QSaveFile's usual name") << "Doctors.txt.mCBQgZ" << false;
@@ -526,9 +530,15 @@ void tst_TextFile::onlySaveLeftoversAreRemoved()
     QVERIFY(QDir().mkpath(pipeFolder));
     QCOMPARE(::mkfifo(QFile::encodeName(pipeFolder + u'/' + name).constData(), 0644), 0);
 
-    QCOMPARE(isSaveLeftoverName(name), removed);
+    // Named as a save names its file; only one of a data file's is removed.
+    QCOMPARE(isSaveLeftoverName(name), removed || name == u"Orphan.txt.tavix-saving");
+    // The files Tavix saves there: not "Orphan.txt".
+    const auto saved = [] {
+        return QStringList{"Doctors.txt", "tavixtopics.txt", "tavix.txt", ".hidden.txt",
+                           "AbcDefG.txt"};
+    };
     for (const QString &in : {folder.dataPath(), other, linkFolder, pipeFolder})
-        removeSaveLeftovers(in);
+        removeSaveLeftovers(in, saved);
     QCOMPARE(folder.exists(name), !removed);
     QVERIFY2(QFileInfo(other + u'/' + name).isDir(), "a folder was removed");
     QVERIFY2(QFileInfo(linkFolder + u'/' + name).isSymLink(), "a link was removed");
