@@ -219,9 +219,12 @@ bool Window1::event(QEvent *event)
 
 void Window1::reloadIfChangedElsewhere()
 {
-    if (!isClosed() && isVisible() && m_catalogue.changedElsewhereOnly())
-        m_catalogue.read(
-            [this](RowTable topics) { LB1->replaceRowsKeepingView(std::move(topics)); });
+    if (isClosed() || !isVisible() || !m_catalogue.changedElsewhereOnly())
+        return;
+    m_edited.remember(*m_topics, LB1->ListIndex());
+    m_catalogue.read([this](RowTable topics) { LB1->replaceRowsKeepingView(std::move(topics)); });
+    if (!m_edited.follow(*m_topics, LB1->ListIndex()))
+        clearSelectionAndFields();
 }
 
 void Window1::SaveTavixTopics()
@@ -290,6 +293,7 @@ void Window1::LB1_Change()
     const int row = LB1->ListIndex();
     if (row < 0)
         return;
+    m_edited.reset();
     TypingLimit::setText(TextField1, m_topics->cellText(row, 0));
     TypingLimit::setText(TextField2, m_topics->cellText(row, 1));
     TypingLimit::setText(TextField3, m_topics->cellText(row, 2));
@@ -315,6 +319,7 @@ QStringList Window1::fieldTexts() const
 
 void Window1::clearSelectionAndFields()
 {
+    m_edited.reset();
     LB1->setListIndex(-1);
     for (QLineEdit *field : {TextField1, TextField2, TextField3, TextField4, TextField5})
         field->clear();
@@ -357,6 +362,14 @@ void Window1::MyUpdate_Action()
     const int row = LB1->ListIndex();
     if (TextField1->text().isEmpty() || row < 0) {
         seams::messageBoxes().message(QStringLiteral("First, click on a Topic to update!"));
+        return;
+    }
+    // Where another program changed what the user typed over, the user says
+    // which stays.
+    if (m_edited.clashes() && !seams::messageBoxes().confirm(QStringLiteral(
+                                  "Are you sure that you want to replace another program's changes "
+                                  "to this Topic with yours?"))) {
+        clearSelectionAndFields();
         return;
     }
     const QString oldName = m_topics->cellText(row, 0);

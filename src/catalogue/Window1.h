@@ -1,8 +1,10 @@
 #pragma once
 
 #include "widgets/DocumentFile.h"
+#include "widgets/EditedRow.h"
 #include "widgets/ImplicitInstance.h"
 #include "widgets/TavixWindow.h"
+#include "widgets/TypingLimit.h"
 
 #include <QPoint>
 #include <QStringList>
@@ -72,6 +74,18 @@ private:
     // the window is first shown, and it must not replace the stored one.
     std::optional<QPoint> m_openingPosition;
     DocumentFile m_catalogue;
+    EditedRow m_edited{{
+        {[this] { return TypingLimit::text(TextField1); },
+         [this](const QString &text) { TypingLimit::setText(TextField1, text); }},
+        {[this] { return TypingLimit::text(TextField2); },
+         [this](const QString &text) { TypingLimit::setText(TextField2, text); }},
+        {[this] { return TypingLimit::text(TextField3); },
+         [this](const QString &text) { TypingLimit::setText(TextField3, text); }},
+        {[this] { return TypingLimit::text(TextField4); },
+         [this](const QString &text) { TypingLimit::setText(TextField4, text); }},
+        {[this] { return TypingLimit::text(TextField5); },
+         [this](const QString &text) { TypingLimit::setText(TextField5, text); }},
+    }};
 };
 
 } // namespace tavix

@@ -49,7 +49,7 @@ void rememberWritten(const QString &path, FileStamp &stamp)
 
 } // namespace
 
-MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownChanges, bool asRead,
+MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownChanges,
                               const std::function<QStringList()> &topicNames,
                               const std::function<FileResult(const FileStamp &)> &save)
 {
@@ -60,10 +60,9 @@ MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownCha
     const bool changedElsewhere = onDisk != known && (onDisk.isRegularFile() || !onDisk.exists()) &&
                                   !(onDisk.size() == known.size() && onDisk.isRegularFile() &&
                                     known.holdsRememberedContent(path));
-    if (changedElsewhere && !ownChanges)
-        return {};
-    // A big Topic only looked at is not written (and synced) again.
-    if (!ownChanges && asRead && !changedElsewhere && onDisk.isRegularFile())
+    // Without a change of Tavix's own there is nothing to write: the file
+    // stays as it is, whatever it holds and however Tavix read it.
+    if (!ownChanges)
         return {};
     MindfulSave outcome;
     if (changedElsewhere && onDisk.exists()) {

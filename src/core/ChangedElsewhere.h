@@ -21,19 +21,18 @@ struct [[nodiscard]] MindfulSave
 
 // Saves path with save() without losing what another program wrote to it
 // since Tavix last read or wrote it (known, which a write brings up to date):
-// - unchanged on disk: saved, unless there is no change of Tavix's own and
-//   save() would only write again the bytes the file was read with
-//   (asRead), when nothing is written;
-// - changed or removed on disk, and no change of Tavix's own (ownChanges
-//   false): nothing is written, so the other version stays and shows the
-//   next time the file is read;
+// - no change of Tavix's own (ownChanges false): nothing is written, so the
+//   file stays as it is, and another program's version shows the next time
+//   the file is read;
+// - unchanged on disk (or only its mode or times, the bytes as remembered):
+//   saved;
 // - changed on disk and changed in Tavix: the other version is moved aside
 //   under a name that says what it is (never one of topicNames(), asked for
 //   only then), and Tavix's version is saved in its place;
 // - a folder or the like in the file's place: saved, which fails and tells.
 // save(onDisk) gets the path as it was looked at just before, so it need not
 // look again.
-MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownChanges, bool asRead,
+MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownChanges,
                               const std::function<QStringList()> &topicNames,
                               const std::function<FileResult(const FileStamp &)> &save);
 

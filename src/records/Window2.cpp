@@ -221,8 +221,14 @@ bool Window2::event(QEvent *event)
 
 void Window2::reloadIfChangedElsewhere()
 {
-    if (isVisible() && isUsableTopicName(MyTopic) && m_records.changedElsewhereOnly())
-        showRecords(true);
+    if (!isVisible() || !isUsableTopicName(MyTopic) || !m_records.changedElsewhereOnly())
+        return;
+    m_edited.remember(*m_rows, LB1->ListIndex());
+    showRecords(true);
+    if (!m_edited.follow(*m_rows, LB1->ListIndex())) {
+        LB1->setListIndex(-1);
+        clearFields();
+    }
 }
 
 void Window2::SaveTavix()
@@ -238,6 +244,7 @@ QStringList Window2::fieldTexts() const
 
 void Window2::clearFields()
 {
+    m_edited.reset();
     TextField1->clear();
     TextField2->clear();
     TextField3->clear();
@@ -249,6 +256,7 @@ void Window2::LB1_Change()
     const int row = LB1->ListIndex();
     if (row < 0)
         return;
+    m_edited.reset();
     TypingLimit::setText(TextField1, m_rows->cellText(row, 0));
     TypingLimit::setText(TextField2, m_rows->cellText(row, 1));
     TypingLimit::setText(TextField3, m_rows->cellText(row, 2));
@@ -287,8 +295,12 @@ void Window2::MyUpdate_Action()
         seams::messageBoxes().message(QStringLiteral("First, click on a row to update!"));
         return;
     }
+    // Where another program changed what the user typed over, that is said.
     if (seams::messageBoxes().confirm(
-            QStringLiteral("Are you sure that you want to make this change?")))
+            m_edited.clashes()
+                ? QStringLiteral("Are you sure that you want to replace another program's "
+                                 "changes to this row with yours?")
+                : QStringLiteral("Are you sure that you want to make this change?")))
         m_rows->setRowTexts(row, fieldTexts());
     LB1->setListIndex(-1);
     clearFields();

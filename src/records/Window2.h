@@ -1,8 +1,10 @@
 #pragma once
 
 #include "widgets/DocumentFile.h"
+#include "widgets/EditedRow.h"
 #include "widgets/ImplicitInstance.h"
 #include "widgets/TavixWindow.h"
+#include "widgets/TypingLimit.h"
 
 class QLabel;
 class QLineEdit;
@@ -75,6 +77,16 @@ private:
     RowTableModel *m_rows;
     // The open Topic's record file.
     DocumentFile m_records;
+    EditedRow m_edited{{
+        {[this] { return TypingLimit::text(TextField1); },
+         [this](const QString &text) { TypingLimit::setText(TextField1, text); }},
+        {[this] { return TypingLimit::text(TextField2); },
+         [this](const QString &text) { TypingLimit::setText(TextField2, text); }},
+        {[this] { return TypingLimit::text(TextField3); },
+         [this](const QString &text) { TypingLimit::setText(TextField3, text); }},
+        {[this] { return TypingLimit::text(TextField4); },
+         [this](const QString &text) { TypingLimit::setText(TextField4, text); }},
+    }};
 };
 
 } // namespace tavix

@@ -51,8 +51,7 @@ FileResult DocumentFile::trySave(const QString &path)
         [&] {
             const BusyCursor busy(m_rows->rowCount() >= BusyCursor::ManyRows);
             const MindfulSave mindful = saveMindingOthers(
-                path, m_stamp, holdsOwnChanges(), m_rows->rows().writesBackAsRead(),
-                m_kind.topicNames, [&](const FileStamp &onDisk) {
+                path, m_stamp, holdsOwnChanges(), m_kind.topicNames, [&](const FileStamp &onDisk) {
                     return m_kind.write(path, m_rows->rows(), onDisk);
                 });
             keptAs = mindful.keptAs;
@@ -95,8 +94,9 @@ void DocumentFile::saveBeforeLeaving()
         const FileResult saved = trySave(path);
         if (saved.ok())
             return;
-        // Trying again cannot help a file that was never read, nor anyone away.
-        if (seams::isUnattended() || !m_read.ok()) {
+        // Trying again cannot help a file that was never read, nor anyone
+        // away; and where nothing was changed there is nothing to give up.
+        if (seams::isUnattended() || !m_read.ok() || !holdsOwnChanges()) {
             tellUnsaved(path, saved.error());
             return;
         }

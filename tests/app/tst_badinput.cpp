@@ -252,11 +252,12 @@ struct Expected
 Expected expectedMessages(const QString &badFile, Kind kind)
 {
     // The windows stay where the preferences put them, so the preferences,
-    // which would get the same bytes again, are not saved and not missed.
+    // which would get the same bytes again, are not saved and not missed;
+    // nor is the catalogue, which nobody changed.
     if (kind == ReadOnlyFolder)
-        return {{}, {CatalogueName}, {}};
+        return {};
     if (kind == FolderIsFile)
-        return {{}, {CatalogueName, PrefsName}, {QStringLiteral("Tavix")}};
+        return {{}, {PrefsName}, {QStringLiteral("Tavix")}};
     if (!cannotBeRead(kind))
         return {};
     // The preferences fall back to the defaults without a word; their save says it.

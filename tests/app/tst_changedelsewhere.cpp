@@ -188,6 +188,9 @@ private slots:
     void shownFileFollowsTheDisk();
     void ownChangesHoldTheShownRows();
     void selectedRowGoneElsewhere();
+    void selectedTopicGoneElsewhere();
+    void updateAfterReload_data();
+    void updateAfterReload();
     void selectedRowOfTwoOfOneName();
 };
 
@@ -435,7 +438,7 @@ void tst_ChangedElsewhere::ownChangesHoldTheShownRows()
 }
 
 // The selected row is gone from the new version: no row is selected, and the
-// entry fields keep what they hold.
+// entry fields no longer show it.
 void tst_ChangedElsewhere::selectedRowGoneElsewhere()
 {
     WindowFixture f;
@@ -446,7 +449,72 @@ void tst_ChangedElsewhere::selectedRowGoneElsewhere()
     switchAwayAndBack(w2);
     QCOMPARE(WindowFixture::column(w2->rowModel(), 0), (QStringList{"Dr Smith", "Dr Brown"}));
     QCOMPARE(w2->LB1->ListIndex(), -1);
-    QCOMPARE(w2->TextField1->text(), QStringLiteral("Dr Jones"));
+    QCOMPARE(w2->TextField1->text(), QString());
+    QCOMPARE(w2->TextField2->text(), QString());
+}
+
+void tst_ChangedElsewhere::selectedTopicGoneElsewhere()
+{
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    Window1 *w1 = f.start();
+    QVERIFY(QTest::qWaitForWindowActive(w1));
+    WindowFixture::select(w1->LB1, 0);
+    QCOMPARE(w1->TextField1->text(), QStringLiteral("Doctors"));
+    f.folder.write("tavixtopics.txt", "Nurses\tName\t\t\t\t\n");
+    switchAwayAndBack(w1);
+    QCOMPARE(WindowFixture::column(w1->LB1->rowModel(), 0), QStringList{"Nurses"});
+    QCOMPARE(w1->LB1->ListIndex(), -1);
+    QCOMPARE(w1->TextField1->text(), QString());
+    QCOMPARE(w1->TextField2->text(), QString());
+}
+
+void tst_ChangedElsewhere::updateAfterReload_data()
+{
+    QTest::addColumn<QByteArray>("theirs");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QByteArray>("saved");
+    const QString plain = QStringLiteral("Are you sure that you want to make this change?");
+    const QString clash = QStringLiteral("Are you sure that you want to replace another "
+                                         "program's changes to this row with yours?");
+    // Dr Jones is selected and "555-0111" typed into the second field.
+    QTest::newRow("another field changed elsewhere")
+        << QByteArray("Dr Smith\t555-0100\t\t\t\nDr Jones\t555-0199\t\tCity\t\nNew\t\t\t\t\n")
+        << true << plain
+        << QByteArray("Dr Smith\t555-0100\t\t\t\nDr Jones\t555-0111\t\tCity\t\nNew\t\t\t\t\n");
+    QTest::newRow("the typed field changed elsewhere, ours kept")
+        << QByteArray("Dr Smith\t555-0100\t\t\t\nDr Jones\t555-0122\t\tCity\t\n") << true << clash
+        << QByteArray("Dr Smith\t555-0100\t\t\t\nDr Jones\t555-0111\t\tCity\t\n");
+    QTest::newRow("the typed field changed elsewhere, theirs kept")
+        << QByteArray("Dr Smith\t555-0100\t\t\t\nDr Jones\t555-0122\t\tCity\t\n") << false << clash
+        << QByteArray("Dr Smith\t555-0100\t\t\t\nDr Jones\t555-0122\t\tCity\t\n");
+}
+
+// "Update" after another program changed the row being edited: what the user
+// did not type shows and keeps the other program's values, and where both
+// changed one field the user is asked; never a silent step back.
+void tst_ChangedElsewhere::updateAfterReload()
+{
+    QFETCH(QByteArray, theirs);
+    QFETCH(bool, answer);
+    QFETCH(QString, question);
+    QFETCH(QByteArray, saved);
+    WindowFixture f;
+    Window2 *w2 = openDoctors(f);
+    WindowFixture::select(w2->LB1, 1);
+    w2->TextField2->setText(QStringLiteral("555-0111"));
+    f.folder.write("Doctors.txt", theirs);
+    switchAwayAndBack(w2);
+    QCOMPARE(w2->LB1->ListIndex(), 1);
+    QCOMPARE(w2->TextField2->text(), QStringLiteral("555-0111"));
+    QCOMPARE(w2->TextField4->text(), QStringLiteral("City"));
+    f.fakes.confirmAnswers = {answer};
+    QTest::mouseClick(w2->MyUpdate, Qt::LeftButton);
+    QCOMPARE(f.fakes.confirmations, QStringList{question});
+    QTest::mouseClick(w2->ShowTopics, Qt::LeftButton);
+    QCOMPARE(f.folder.read("Doctors.txt"), saved);
+    QCOMPARE(keptVersions(f.folder), QStringList());
 }
 
 // Two rows share a name and the second is selected: after the reload the

@@ -274,6 +274,7 @@ Saved tst_QuitSave::run(bool topicOpen, Ending ending, int signalNumber, bool lo
 
 // The real program on a catalogue and preferences written in another form
 // than a save writes: SIGTERM must leave the files the Quit button leaves.
+// An unchanged list writes nothing, whatever form its file has.
 void tst_QuitSave::programSavesAsQuitOnSigterm()
 {
     const QByteArray catalogue = "\xEF\xBB\xBF"
@@ -294,8 +295,10 @@ void tst_QuitSave::programSavesAsQuitOnSigterm()
             0);
         byQuit = savedIn(f.folder);
     }
-    QVERIFY2(byQuit.catalogue != catalogue && byQuit.prefs != prefs,
-             "Quit must write both files in its own form");
+    // Nothing was changed in the list, so the catalogue stays as it was;
+    // the preferences are written in the program's own form.
+    QVERIFY2(byQuit.catalogue == catalogue && byQuit.prefs != prefs,
+             "Quit must leave the catalogue and write the preferences in its own form");
 
     TestDataFolder folder;
     folder.write(QStringLiteral("tavixtopics.txt"), catalogue);

@@ -511,6 +511,16 @@ void tst_WindowFlow::eachFailedFileIsToldOncePerAction()
         w1 = Window1::existing();
     }
     Window2 *w2 = action == Action::CloseBox ? useTopic(w1, 0) : nullptr;
+    // A list nobody changed is not written: the Topics get a new order.
+    if (unwritable.contains(u"tavixtopics.txt")) {
+        WindowFixture::select(w1->LB1, 1);
+        QTest::keyClick(w1->LB1, Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(w1->LB1->rowModel()->cellText(0, 0), QStringLiteral("Medicines"));
+    }
+    if (w2 && unwritable.contains(u"Doctors.txt")) {
+        w2->TextField1->setText(QStringLiteral("Dr New"));
+        QTest::mouseClick(w2->AddRow, Qt::LeftButton);
+    }
     // Something else takes each file's place after it was read.
     for (const QString &name : std::as_const(unwritable)) {
         QFile::remove(f.folder.filePath(name));

@@ -173,7 +173,7 @@ void tst_SafeSave::otherVersionKeptAsideKeepsTheMode()
     writeFile(path, "Anna\t\t\t\t\nBen\t\t\t\t\n");
 
     const MindfulSave saved = saveMindingOthers(
-        path, known, true, false, [] { return QStringList{"Doctors"}; },
+        path, known, true, [] { return QStringList{"Doctors"}; },
         [&](const FileStamp &onDisk) {
             return writeFileAtomically(
                 path, onDisk, [](QIODevice &file) { return file.write("Anna\t1\t\t\t\n") == 10; });
@@ -201,7 +201,7 @@ void tst_SafeSave::newModeAloneIsNoOtherVersion()
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
 
     const MindfulSave saved = saveMindingOthers(
-        path, known, true, false, [] { return QStringList{"Doctors"}; },
+        path, known, true, [] { return QStringList{"Doctors"}; },
         [&](const FileStamp &onDisk) {
             return writeFileAtomically(
                 path, onDisk, [](QIODevice &file) { return file.write("Anna\t1\t\t\t\n") == 10; });

@@ -608,8 +608,10 @@ void tst_Window2::linesInAnOlderEncodingKeepTheOthers_data()
     QTest::addColumn<QByteArray>("lineEnd");
     QTest::addColumn<bool>("utf16");
     QTest::newRow("LF, as written: left byte for byte") << QByteArray("\n") << false;
-    QTest::newRow("CR LF: written again as UTF-8") << QByteArray("\r\n") << false;
-    QTest::newRow("UTF-16 with its mark: written again as UTF-8") << QByteArray("\r\n") << true;
+    QTest::newRow("CR LF: left, and written again as UTF-8 once changed")
+        << QByteArray("\r\n") << false;
+    QTest::newRow("UTF-16 with its mark: left, and written again as UTF-8 once changed")
+        << QByteArray("\r\n") << true;
 }
 
 // A file that another program added a Windows-1252 line to: the UTF-8 lines
@@ -661,12 +663,24 @@ void tst_Window2::linesInAnOlderEncodingKeepTheOthers()
     QCOMPARE(WindowFixture::column(w->rowModel(), 0), (QStringList{"Müller", "Straße", "Gärtner"}));
     QTest::mouseClick(w->ShowTopics, Qt::LeftButton);
 
-    const bool asWritten = lineEnd == "\n";
-    QCOMPARE(f.folder.read("tavixtopics.txt"), asWritten ? catalogue : catalogueAfter);
-    QCOMPARE(f.folder.read(QStringLiteral("Ärzte.txt")), asWritten ? records : recordsAfter);
-    // Files that would get the same bytes again are not written at all.
-    QCOMPARE(inode(QStringLiteral("tavixtopics.txt")) == catalogueInode, asWritten);
-    QCOMPARE(inode(QStringLiteral("Ärzte.txt")) == recordsInode, asWritten);
+    // Nothing was changed: neither file is written, whatever its form.
+    QCOMPARE(f.folder.read("tavixtopics.txt"), catalogue);
+    QCOMPARE(f.folder.read(QStringLiteral("Ärzte.txt")), records);
+    QCOMPARE(inode(QStringLiteral("tavixtopics.txt")), catalogueInode);
+    QCOMPARE(inode(QStringLiteral("Ärzte.txt")), recordsInode);
+    // A change is written in the program's own form: UTF-8, LF. Two clicks
+    // on the second heading sort the rows from 3 down to 1.
+    w = useTopic(f, 0);
+    QVERIFY(w);
+    QHeaderView *header = w->LB1->horizontalHeader();
+    for (int click = 0; click < 2; ++click)
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    QTest::mouseClick(w->ShowTopics, Qt::LeftButton);
+    QCOMPARE(f.folder.read(QStringLiteral("Ärzte.txt")),
+             QByteArray("G\xC3\xA4rtner\t3\t\t\t\nStra\xC3\x9F"
+                        "e\t2\t\t\t\nM\xC3\xBCller\t1\t\t\t\n"));
+    QCOMPARE(f.folder.read("tavixtopics.txt"), catalogue);
     // No file of a garbled name beside the real one.
     QCOMPARE(QDir(f.folder.dataPath()).entryList({QStringLiteral("*rzte.txt")}, QDir::Files),
              QStringList{QStringLiteral("Ärzte.txt")});
