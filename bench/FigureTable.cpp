@@ -39,6 +39,8 @@ const std::vector<Figure> &figures()
         {"BM_AddRow/100000", "Add Row on 100,000 rows", "Add Row on 1,000 rows", B::AtMost, 0.005},
         {"BM_TypeToFind/1000000", "Type to find, no name matches, 1,000,000 rows",
          "Qt's own search (model match)", B::AtMost, 0.050},
+        {"BM_Merge/100000", "Merge 100,000 rows on each side, 1,000 changed",
+         "loading the same file", B::RatioAtMost, 2},
         {"BM_StartUp", "Start-up to the Topics window, over an empty window", "bare Qt window",
          B::None, 0},
         {"BM_StartUpOneLabel", "Start-up of a bare Qt window with one label", "bare Qt window",

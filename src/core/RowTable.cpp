@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 
 namespace tavix {
 
@@ -141,6 +142,51 @@ QString RowTable::cellText(int row, int column) const
     return textOf(cellSpan(row, column));
 }
 
+std::optional<QByteArrayView> RowTable::cellUtf8(int row, int column) const
+{
+    const Span span = cellSpan(row, column);
+    if (span.utf16 || span.cp1252)
+        return std::nullopt;
+    return QByteArrayView(m_utf8.constData() + span.start, span.length);
+}
+
+bool RowTable::rowEquals(int row, const RowTable &other, int otherRow) const
+{
+    const size_t columns = size_t(m_columnCount);
+    const quint16 *const lengths = &m_lengths[size_t(row) * columns];
+    const quint16 *const otherLengths = &other.m_lengths[size_t(otherRow) * columns];
+    if (lengths[0] != WideRow && otherLengths[0] != WideRow) {
+        // Short rows: their cells follow one another, each after one TAB, so
+        // equal lengths and equal bytes up to the last cell with any are
+        // equal cells.
+        if (std::memcmp(lengths, otherLengths, columns * sizeof(quint16)) != 0)
+            return false;
+        size_t used = 0;
+        for (size_t c = 0, at = 0; c < columns; ++c) {
+            at += lengths[c];
+            if (lengths[c] != 0)
+                used = at;
+            ++at;
+        }
+        const char *const bytes = m_utf8.constData() + m_rowStarts[size_t(row)];
+        const char *const otherBytes =
+            other.m_utf8.constData() + other.m_rowStarts[size_t(otherRow)];
+        return bytes == otherBytes || std::memcmp(bytes, otherBytes, used) == 0;
+    }
+    for (int c = 0; c < m_columnCount; ++c) {
+        const Span span = cellSpan(row, c);
+        const Span otherSpan = other.cellSpan(otherRow, c);
+        if (!span.utf16 && !span.cp1252 && !otherSpan.utf16 && !otherSpan.cp1252) {
+            if (QByteArrayView(m_utf8.constData() + span.start, span.length) !=
+                QByteArrayView(other.m_utf8.constData() + otherSpan.start, otherSpan.length))
+                return false;
+        } else if (textOf(span) != other.textOf(otherSpan)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QStringList RowTable::rowTexts(int row) const
 {
     QStringList texts;
@@ -220,6 +266,36 @@ void RowTable::moveRows(int from, int count, int destination)
         std::rotate(start(from), start(from + count), start(destination));
         std::rotate(hint(from), hint(from + count), hint(destination));
     }
+}
+
+RowTable RowTable::arranged(const std::vector<std::pair<int, int>> &runs) const
+{
+    RowTable out(m_columnCount);
+    out.m_utf8 = m_utf8;
+    out.m_utf16 = m_utf16;
+    out.m_wideSpans = m_wideSpans;
+    qsizetype rows = 0;
+    for (const auto &[first, count] : runs)
+        rows += count;
+    out.reserveRows(rows);
+    const std::vector<Span> empty(size_t(m_columnCount), EmptySpan);
+    for (const auto &[first, count] : runs) {
+        if (first < 0) {
+            for (int r = 0; r < count; ++r) {
+                out.pushRow(empty.data(), false);
+                out.m_nameHints.push_back(hintOf(EmptySpan));
+            }
+            continue;
+        }
+        const auto starts = m_rowStarts.begin() + first;
+        out.m_rowStarts.insert(out.m_rowStarts.end(), starts, starts + count);
+        const auto lengths = m_lengths.begin() + qsizetype(first) * m_columnCount;
+        out.m_lengths.insert(out.m_lengths.end(), lengths,
+                             lengths + qsizetype(count) * m_columnCount);
+        const auto hints = m_nameHints.begin() + first;
+        out.m_nameHints.insert(out.m_nameHints.end(), hints, hints + count);
+    }
+    return out;
 }
 
 void RowTable::clear()

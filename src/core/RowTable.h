@@ -9,7 +9,9 @@
 #include <QStringView>
 
 #include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 class QCollator;
@@ -64,6 +66,15 @@ public:
     bool isEmpty() const { return m_rowStarts.empty(); }
 
     QString cellText(int row, int column) const;
+    // A cell's bytes where the table keeps it as UTF-8, as it does most cells
+    // of a loaded file; none where it keeps it as UTF-16 or Windows-1252, and
+    // cellText() is the way to it. Lets rows be compared in bulk without a
+    // string per cell: two such cells are equal text when their bytes are.
+    std::optional<QByteArrayView> cellUtf8(int row, int column) const;
+    // Whether a row holds exactly the text of a row of another table (of as
+    // many columns) in every cell; rows of a loaded file are compared in
+    // one piece.
+    bool rowEquals(int row, const RowTable &other, int otherRow) const;
     // The first maxLength characters of a cell, without decoding the rest.
     QString cellStart(int row, int column, qsizetype maxLength) const;
     QStringList rowTexts(int row) const;
@@ -89,6 +100,12 @@ public:
     static QCollator sortCollator();
     // Puts the rows in the given order: order[i] is the old index of new row i.
     void applyOrder(const std::vector<int> &order);
+    // A table of runs of these rows: each run (first, count) the count rows
+    // from first on, or count empty rows where first is -1; rows no run
+    // takes are left out. Unlike applyOrder(), the rows' bytes stay where
+    // they are: for an order close to the one the rows were read in, whose
+    // rows need no gathering for a save.
+    RowTable arranged(const std::vector<std::pair<int, int>> &runs) const;
 
     // Finds a row whose cell equals text without regard to letter case; -1
     // when none does. The text is compared as a cell would store it, so a

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/RowTable.h"
+
+namespace tavix {
+
+// The rows of two versions of a file brought together against the version
+// both started from.
+struct Merged
+{
+    RowTable rows;
+    // Some row was changed one way here and another way there: rows holds
+    // ours, and the other version should be kept aside.
+    bool conflict = false;
+    int conflicts = 0;
+    // Rows of the result that are theirs: added there, changed there, or
+    // changed there and removed here.
+    int fromTheirs = 0;
+    // Rows of ours that they removed and we left as they were.
+    int removedByTheirs = 0;
+};
+
+// Merges what another program made of a file (theirs) into what Tavix holds
+// (ours), both since base, the version Tavix last read or wrote.
+//
+// A row is known by its name, letter case ignored as Tavix compares names,
+// and where names repeat by its place among the rows of that name: the
+// second "Anna" of one version is the second "Anna" of the other.
+// - A row added, changed or removed in one version only is taken from that
+//   version; one changed in one and removed in the other stays, changed.
+// - Rows added in both stay both, unless they are the same row with the same
+//   name at the same place among its namesakes: then it is one row.
+// - A row changed in both to the same text is that row; changed in both
+//   differently, it is ours, and conflict is set.
+// - The rows stand in our order. A row only theirs has follows the row it
+//   follows in theirs, or stands first when it is first there; when that row
+//   is gone from the result, it goes to the end.
+// A catalogue merges the same way: a Topic renamed in one version is one
+// Topic removed and another added. All three tables have the same columns.
+Merged mergeRows(const RowTable &base, const RowTable &ours, const RowTable &theirs);
+
+} // namespace tavix

@@ -1,0 +1,451 @@
+#include "core/RowMerge.h"
+
+#include <QtTest>
+
+#include <map>
+#include <optional>
+
+using namespace tavix;
+
+namespace {
+
+// Rows written compactly: rows split at '|', cells at ','; each row is
+// padded to the table's columns, as the file holds it.
+QByteArray tabText(const QString &rows, int columns)
+{
+    QByteArray out;
+    if (rows.isEmpty())
+        return out;
+    for (const QString &row : rows.split(u'|')) {
+        QStringList cells = row.split(u',');
+        while (cells.size() < columns)
+            cells.append(QString());
+        for (const QString &cell : cells)
+            out += cell.toUtf8() + '\t';
+        out += '\n';
+    }
+    return out;
+}
+
+RowTable read(const QString &rows, int columns)
+{
+    return RowTable::fromFileBytes(tabText(rows, columns), columns);
+}
+
+// The same rows as the user types them: cells kept as UTF-16, not bytes.
+RowTable typed(const QString &rows, int columns)
+{
+    const RowTable loaded = read(rows, columns);
+    RowTable table(columns);
+    for (int r = 0; r < loaded.rowCount(); ++r)
+        table.appendRow(loaded.rowTexts(r));
+    return table;
+}
+
+// The merge worked out the plain way, every row looked up by name and
+// place among its namesakes in each version: what mergeRows() must give,
+// however it gets there. Names are ASCII, so folded is lowercase.
+struct PlainMerge
+{
+    QList<QStringList> rows;
+    bool conflict = false;
+};
+
+PlainMerge mergePlainly(const QList<QStringList> &base, const QList<QStringList> &ours,
+                        const QList<QStringList> &theirs)
+{
+    using Key = std::pair<QString, int>;
+    const auto keys = [](const QList<QStringList> &rows) {
+        QList<Key> out;
+        std::map<QString, int> seen;
+        for (const QStringList &row : rows) {
+            const QString name = row[0].toLower();
+            out.append({name, seen[name]++});
+        }
+        return out;
+    };
+    const QList<Key> baseKeys = keys(base), oursKeys = keys(ours), theirsKeys = keys(theirs);
+    const auto find = [](const QList<Key> &in, const Key &key) { return int(in.indexOf(key)); };
+
+    PlainMerge merged;
+    QList<std::optional<QStringList>> mine; // per row of ours: what stays of it
+    std::vector<int> oursOf(size_t(theirs.size()), -1);
+    for (int o = 0; o < ours.size(); ++o) {
+        const int b = find(baseKeys, oursKeys[o]);
+        const int t = find(theirsKeys, oursKeys[o]);
+        mine.append(ours[o]);
+        if (b < 0) {
+            if (t >= 0 && theirs[t] == ours[o])
+                oursOf[size_t(t)] = o;
+        } else if (t < 0) {
+            if (ours[o] == base[b])
+                mine.last().reset();
+        } else {
+            oursOf[size_t(t)] = o;
+            if (ours[o] == base[b])
+                mine.last() = theirs[t];
+            else if (theirs[t] != base[b] && theirs[t] != ours[o])
+                merged.conflict = true;
+        }
+    }
+    // Where each of theirs goes: after a row of ours (-1 first, ours.size() last).
+    std::map<int, QList<QStringList>> after;
+    int previous = -1;
+    bool gone = false;
+    for (int t = 0; t < theirs.size(); ++t) {
+        if (oursOf[size_t(t)] >= 0) {
+            previous = oursOf[size_t(t)];
+            gone = false;
+            continue;
+        }
+        const int b = find(baseKeys, theirsKeys[t]);
+        if (find(oursKeys, theirsKeys[t]) < 0 && b >= 0 && theirs[t] == base[b]) {
+            gone = true;
+            continue;
+        }
+        if (gone) {
+            previous = int(ours.size());
+            gone = false;
+        }
+        after[previous].append(theirs[t]);
+    }
+    merged.rows += after[-1];
+    for (int o = 0; o < ours.size(); ++o) {
+        if (mine[o])
+            merged.rows.append(*mine[o]);
+        merged.rows += after[o];
+    }
+    merged.rows += after[int(ours.size())];
+    return merged;
+}
+
+QByteArray tabTextOf(const QList<QStringList> &rows)
+{
+    QByteArray out;
+    for (const QStringList &row : rows)
+        out += row.join(u'\t').toUtf8() + "\t\n";
+    return out;
+}
+
+} // namespace
+
+class tst_RowMerge : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void merge_data();
+    void merge();
+    void textNotBytes_data();
+    void textNotBytes();
+    void oneSideUnchanged_data();
+    void oneSideUnchanged();
+    void everyRowReplaced();
+    void sameAsByNameAndPlace();
+};
+
+void tst_RowMerge::merge_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("ours");
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<QString>("merged");
+    QTest::addColumn<bool>("conflict");
+    QTest::addColumn<int>("fromTheirs");
+    QTest::addColumn<int>("removedByTheirs");
+
+    const auto row = [](const char *name, int columns, const char *base, const char *ours,
+                        const char *theirs, const char *merged, bool conflict, int fromTheirs,
+                        int removedByTheirs) {
+        QTest::newRow(name) << columns << QString::fromUtf8(base) << QString::fromUtf8(ours)
+                            << QString::fromUtf8(theirs) << QString::fromUtf8(merged) << conflict
+                            << fromTheirs << removedByTheirs;
+    };
+    row("nothing changed", 4, "A,1|B,2|C,3", "A,1|B,2|C,3", "A,1|B,2|C,3", "A,1|B,2|C,3", false, 0,
+        0);
+    row("all empty", 4, "", "", "", "", false, 0, 0);
+    row("added here", 4, "A,1|B,2", "A,1|N,9|B,2", "A,1|B,2", "A,1|N,9|B,2", false, 0, 0);
+    row("added there at the end", 4, "A,1|B,2", "A,1|B,2", "A,1|B,2|N,9", "A,1|B,2|N,9", false, 1,
+        0);
+    row("added there in the middle", 4, "A,1|B,2|C,3", "A,1|B,2|C,3", "A,1|N,9|B,2|C,3",
+        "A,1|N,9|B,2|C,3", false, 1, 0);
+    row("added there first", 4, "A,1|B,2", "A,1|B,2", "N,9|A,1|B,2", "N,9|A,1|B,2", false, 1, 0);
+    row("added there, several in a run", 4, "A,1|B,2", "A,1|B,2", "A,1|M,8|N,9|B,2",
+        "A,1|M,8|N,9|B,2", false, 2, 0);
+    row("added there after a row removed here", 4, "A,1|B,2|C,3", "A,1|C,3", "A,1|B,2|N,9|C,3",
+        "A,1|C,3|N,9", false, 1, 0);
+    row("added there after a row added there after one removed here", 4, "A,1|B,2|C,3",
+        "A,1|C,3|D,4", "A,1|B,2|M,8|N,9|C,3|D,4", "A,1|C,3|D,4|M,8|N,9", false, 2, 0);
+    row("added in both", 4, "A,1", "A,1|M,8", "A,1|N,9", "A,1|N,9|M,8", false, 1, 0);
+    row("added in both alike", 4, "A,1", "A,1|N,9", "A,1|N,9", "A,1|N,9", false, 0, 0);
+    row("added in both under one name, unlike", 4, "A,1", "A,1|N,8", "A,1|N,9", "A,1|N,9|N,8",
+        false, 1, 0);
+    row("changed here", 4, "A,1|B,2|C,3", "A,1|B,22|C,3", "A,1|B,2|C,3", "A,1|B,22|C,3", false, 0,
+        0);
+    row("changed there", 4, "A,1|B,2|C,3", "A,1|B,2|C,3", "A,1|B,2,x,y|C,3", "A,1|B,2,x,y|C,3",
+        false, 1, 0);
+    row("changed there, in our order", 4, "A,1|B,2|C,3", "C,3|B,2|A,1", "A,1|B,22|C,3",
+        "C,3|B,22|A,1", false, 1, 0);
+    row("removed here", 4, "A,1|B,2|C,3", "A,1|C,3", "A,1|B,2|C,3", "A,1|C,3", false, 0, 0);
+    row("removed there", 4, "A,1|B,2|C,3", "A,1|B,2|C,3", "A,1|C,3", "A,1|C,3", false, 0, 1);
+    row("removed in both", 4, "A,1|B,2|C,3", "A,1|C,3", "A,1|C,3", "A,1|C,3", false, 0, 0);
+    row("all removed there", 4, "A,1|B,2", "A,1|B,2", "", "", false, 0, 2);
+    row("changed here, removed there", 4, "A,1|B,2|C,3", "A,1|B,22|C,3", "A,1|C,3", "A,1|B,22|C,3",
+        false, 0, 0);
+    row("removed here, changed there", 4, "A,1|B,2|C,3", "A,1|C,3", "A,1|B,22|C,3", "A,1|B,22|C,3",
+        false, 1, 0);
+    row("removed here, changed there after a row removed here", 4, "A,1|B,2|C,3", "C,3",
+        "A,1|B,22|C,3", "C,3|B,22", false, 1, 0);
+    row("changed in both alike", 4, "A,1|B,2", "A,1|B,22", "A,1|B,22", "A,1|B,22", false, 0, 0);
+    row("changed in both unlike", 4, "A,1|B,2|C,3", "A,1|B,22|C,3", "A,1|B,23|C,3", "A,1|B,22|C,3",
+        true, 0, 0);
+    row("changed in both unlike, other rows still merged", 4, "A,1|B,2|C,3", "A,11|B,22|C,3",
+        "A,1|B,23|C,33|D,4", "A,11|B,22|C,33|D,4", true, 2, 0);
+    row("one cell changed in each, unlike", 4, "A,1,x", "A,1,y", "A,2,x", "A,1,y", true, 0, 0);
+    // Names that repeat meet by their place among their namesakes.
+    row("repeated name, second changed there", 4, "Anna,1|Anna,2", "Anna,1|Anna,2",
+        "Anna,1|Anna,22", "Anna,1|Anna,22", false, 1, 0);
+    row("repeated name, first removed here, second changed there", 4, "Anna,1|Anna,2", "Anna,2",
+        "Anna,1|Anna,22", "Anna,2|Anna,22", false, 1, 0);
+    row("repeated name, a third added there", 4, "Anna,1|B,2|Anna,2", "Anna,1|B,2|Anna,2",
+        "Anna,1|B,2|Anna,2|Anna,3", "Anna,1|B,2|Anna,2|Anna,3", false, 1, 0);
+    row("repeated name, changed unlike in both", 4, "Anna,1|Anna,2", "Anna,1|Anna,21",
+        "Anna,1|Anna,22", "Anna,1|Anna,21", true, 0, 0);
+    // Names meet without regard to letter case; the text itself is exact.
+    row("letter case of a name changed there", 4, "Anna,1|B,2", "Anna,1|B,2", "ANNA,1|B,2",
+        "ANNA,1|B,2", false, 1, 0);
+    row("letter case of a name changed in both, unlike", 4, "Anna,1", "anna,1", "ANNA,1", "anna,1",
+        true, 0, 0);
+    row("letter case differs, value changed there", 4, "anna,1", "anna,1", "ANNA,2", "ANNA,2",
+        false, 1, 0);
+    row("letter case beyond ASCII", 4, "émile,1|Ørsted,2", "émile,1|Ørsted,2", "ÉMILE,1|øRSTED,22",
+        "ÉMILE,1|øRSTED,22", false, 2, 0);
+    row("KELVIN SIGN is a capital k", 4, "kelvin,1", "kelvin,1", "\u212Aelvin,2", "\u212Aelvin,2",
+        false, 1, 0);
+    row("not the same name", 4, "Anna,1", "Anna,1", "Anna ,1", "Anna ,1", false, 1, 1);
+    row("a name beyond the plane, in letter case", 4, "\U00010428x,1", "\U00010428x,1",
+        "\U00010400X,2", "\U00010400X,2", false, 1, 0);
+    // The catalogue: a Topic and its four column names.
+    row("catalogue, unchanged", 5, "Doctors,Name,Phone|Pets,Name", "Doctors,Name,Phone|Pets,Name",
+        "Doctors,Name,Phone|Pets,Name", "Doctors,Name,Phone|Pets,Name", false, 0, 0);
+    row("catalogue, Topic renamed there, one added here", 5, "Doctors,Name,Phone",
+        "Doctors,Name,Phone|Pets,Name", "Medics,Name,Phone", "Medics,Name,Phone|Pets,Name", false,
+        1, 1);
+    row("catalogue, column renamed there", 5, "Doctors,Name,Phone|Pets,Name",
+        "Doctors,Name,Phone|Pets,Name", "Doctors,Name,Telephone|Pets,Name",
+        "Doctors,Name,Telephone|Pets,Name", false, 1, 0);
+    row("catalogue, fifth column changed in both, unlike", 5, "Doctors,Name,,,", "Doctors,Name,,,x",
+        "Doctors,Name,,,y", "Doctors,Name,,,x", true, 0, 0);
+}
+
+void tst_RowMerge::merge()
+{
+    QFETCH(int, columns);
+    QFETCH(QString, base);
+    QFETCH(QString, ours);
+    QFETCH(QString, theirs);
+    QFETCH(QString, merged);
+    QFETCH(bool, conflict);
+    QFETCH(int, fromTheirs);
+    QFETCH(int, removedByTheirs);
+
+    // Our rows as a file holds them, and as typed: the same text kept
+    // another way must merge alike.
+    for (const bool oursTyped : {false, true}) {
+        const RowTable oursTable = oursTyped ? typed(ours, columns) : read(ours, columns);
+        const Merged result = mergeRows(read(base, columns), oursTable, read(theirs, columns));
+        const QByteArray what = oursTyped ? "ours typed" : "ours read";
+        QVERIFY2(result.rows.toTabText() == tabText(merged, columns),
+                 what + ": merged to\n" + result.rows.toTabText());
+        QVERIFY2(result.conflict == conflict, what);
+        QCOMPARE(result.conflicts > 0, conflict);
+        QCOMPARE(result.fromTheirs, fromTheirs);
+        QCOMPARE(result.removedByTheirs, removedByTheirs);
+        QCOMPARE(result.rows.columnCount(), columns);
+    }
+}
+
+// Rows are the same where their text is, however the file spells it: a
+// line without its last TABs, in Windows-1252, or after a CR.
+void tst_RowMerge::textNotBytes_data()
+{
+    QTest::addColumn<QByteArray>("base");
+    QTest::addColumn<QByteArray>("theirs");
+    QTest::addColumn<QByteArray>("merged");
+    QTest::addColumn<int>("fromTheirs");
+
+    QTest::newRow("TABs left off")
+        << QByteArray("A\t1\t\t\t\nB\t\t\tx\t\n") << QByteArray("A\t1\nB\t\t\tx\n")
+        << QByteArray("A\t1\t\t\t\nB\t\t\tx\t\n") << 0;
+    QTest::newRow("a cell moved to the next column")
+        << QByteArray("A\t1\t\t\t\n") << QByteArray("A\t\t1\t\t\n") << QByteArray("A\t\t1\t\t\n")
+        << 1;
+    QTest::newRow("Windows-1252, same text")
+        << QByteArray("\xC3\x89mile\t1\t\t\t\n") << QByteArray("\xC9mile\t1\t\t\t\n")
+        << QByteArray("\xC3\x89mile\t1\t\t\t\n") << 0;
+    QTest::newRow("Windows-1252, changed")
+        << QByteArray("\xC3\x89mile\t1\t\t\t\n") << QByteArray("\xC9mile\t2\t\t\t\n")
+        << QByteArray("\xC3\x89mile\t2\t\t\t\n") << 1;
+    QTest::newRow("Windows-1252, name in other letter case")
+        << QByteArray("\xC3\xA9mile\t1\t\t\t\n") << QByteArray("\xC9mile\t2\t\t\t\n")
+        << QByteArray("\xC3\x89mile\t2\t\t\t\n") << 1;
+    QTest::newRow("CR LF line ends")
+        << QByteArray("A\t1\t\t\t\nB\t2\t\t\t\n") << QByteArray("A\t1\t\t\t\r\nB\t3\t\t\t\r\n")
+        << QByteArray("A\t1\t\t\t\nB\t3\t\t\t\n") << 1;
+}
+
+void tst_RowMerge::textNotBytes()
+{
+    QFETCH(QByteArray, base);
+    QFETCH(QByteArray, theirs);
+    QFETCH(QByteArray, merged);
+    QFETCH(int, fromTheirs);
+
+    const RowTable baseTable = RowTable::fromFileBytes(base, 4);
+    const Merged result = mergeRows(baseTable, baseTable, RowTable::fromFileBytes(theirs, 4));
+    QCOMPARE(result.rows.toTabText(), merged);
+    QCOMPARE(result.fromTheirs, fromTheirs);
+    QCOMPARE(result.removedByTheirs, 0);
+    QVERIFY(!result.conflict);
+}
+
+// Where one version is the base, the merge is the other one, whatever it
+// did to its rows short of moving them. Names that repeat meet by their
+// place among their namesakes, so a row added among them there shifts
+// which rows meet: that holds for changes here only.
+void tst_RowMerge::oneSideUnchanged_data()
+{
+    QTest::addColumn<bool>("theirsUnchanged");
+    QTest::newRow("changed here, names repeating") << true;
+    QTest::newRow("changed there, names unique") << false;
+}
+
+void tst_RowMerge::oneSideUnchanged()
+{
+    QFETCH(bool, theirsUnchanged);
+    constexpr int Columns = 4;
+    constexpr int Rows = 5000;
+    QRandomGenerator random(20261213);
+    // In any letter case; few names where they repeat.
+    const auto name = [&](int unique) {
+        const QString n = theirsUnchanged ? QStringLiteral("Name%1").arg(random.bounded(400))
+                                          : QStringLiteral("Name%1").arg(unique);
+        return random.bounded(2) ? n.toUpper() : n;
+    };
+    QByteArray baseBytes;
+    for (int r = 0; r < Rows; ++r)
+        baseBytes += name(r).toUtf8() + '\t' + QByteArray::number(r) + "\t\t\t\n";
+    const RowTable base = RowTable::fromFileBytes(baseBytes, Columns);
+
+    RowTable changed = base;
+    for (int r = changed.rowCount() - 1; r >= 0; --r) {
+        switch (random.bounded(10)) {
+        case 0:
+            changed.setCell(r, 1, QStringLiteral("changed %1").arg(r));
+            break;
+        case 1:
+            changed.removeRow(r);
+            break;
+        case 2:
+            changed.setCell(r, 0, changed.cellText(r, 0).toLower());
+            break;
+        case 3:
+            // A new row after row r.
+            changed.appendRow(QStringList{name(Rows + r), QStringLiteral("added %1").arg(r)});
+            changed.moveRows(changed.rowCount() - 1, 1, r + 1);
+            break;
+        default:
+            break;
+        }
+    }
+    const Merged merged =
+        theirsUnchanged ? mergeRows(base, changed, base) : mergeRows(base, base, changed);
+    QVERIFY(!merged.conflict);
+    const QByteArray expected = changed.toTabText();
+    const QByteArray got = merged.rows.toTabText();
+    QVERIFY2(
+        got == expected,
+        qPrintable(QStringLiteral("%1 bytes instead of %2").arg(got.size()).arg(expected.size())));
+}
+
+// More names than any one version holds: every row of the base removed
+// there and as many others added.
+void tst_RowMerge::everyRowReplaced()
+{
+    QStringList base;
+    QStringList theirs;
+    for (int r = 0; r < 80; ++r) {
+        base.append(QStringLiteral("A%1,%1").arg(r));
+        theirs.append(QStringLiteral("B%1,%1").arg(r));
+    }
+    const RowTable baseTable = read(base.join(u'|'), 4);
+    const RowTable theirsTable = read(theirs.join(u'|'), 4);
+    const Merged merged = mergeRows(baseTable, baseTable, theirsTable);
+    QCOMPARE(merged.rows.toTabText(), theirsTable.toTabText());
+    QCOMPARE(merged.removedByTheirs, 80);
+    QCOMPARE(merged.fromTheirs, 80);
+}
+
+// Versions made at random from few names, so that most repeat, with every
+// kind of change on both sides: rows changed, added, removed, moved, and
+// names changed in letter case or renamed.
+void tst_RowMerge::sameAsByNameAndPlace()
+{
+    QRandomGenerator random(7);
+    const QStringList pool{u"Anna"_qs, u"Bob"_qs,  u"Carl"_qs, u"Dora"_qs, u"Emil"_qs,
+                           u"Fred"_qs, u"Gina"_qs, u"Hugo"_qs, u"Ida"_qs,  u"Jon"_qs};
+    const auto newRow = [&] {
+        QString name = pool[random.bounded(int(pool.size()))];
+        if (random.bounded(4) == 0)
+            name = name.toUpper();
+        return QStringList{name, QString::number(random.bounded(3)), QString(), QString()};
+    };
+    const auto edit = [&](QList<QStringList> rows) {
+        const int edits = random.bounded(6);
+        for (int e = 0; e < edits; ++e) {
+            const int at = rows.isEmpty() ? 0 : random.bounded(int(rows.size()));
+            switch (rows.isEmpty() ? 0 : random.bounded(6)) {
+            case 0:
+                rows.insert(random.bounded(int(rows.size()) + 1), newRow());
+                break;
+            case 1:
+                rows.removeAt(at);
+                break;
+            case 2:
+                rows[at][1] = QString::number(random.bounded(3));
+                break;
+            case 3:
+                rows[at][0] = random.bounded(2) ? rows[at][0].toLower() : newRow()[0];
+                break;
+            case 4:
+                rows.move(at, random.bounded(int(rows.size())));
+                break;
+            default:
+                rows[at][2] += u'x';
+                break;
+            }
+        }
+        return rows;
+    };
+    const auto table = [](const QList<QStringList> &rows) {
+        return RowTable::fromFileBytes(tabTextOf(rows), 4);
+    };
+    for (int trial = 0; trial < 3000; ++trial) {
+        QList<QStringList> base;
+        for (int r = random.bounded(30); r > 0; --r)
+            base.append(newRow());
+        const QList<QStringList> ours = edit(base);
+        const QList<QStringList> theirs = edit(base);
+        const PlainMerge expected = mergePlainly(base, ours, theirs);
+        const Merged merged = mergeRows(table(base), table(ours), table(theirs));
+        const QByteArray what = "trial " + QByteArray::number(trial) + ", base\n" +
+                                tabTextOf(base) + "ours\n" + tabTextOf(ours) + "theirs\n" +
+                                tabTextOf(theirs) + "merged\n" + merged.rows.toTabText();
+        QVERIFY2(merged.rows.toTabText() == tabTextOf(expected.rows), what.constData());
+        QVERIFY2(merged.conflict == expected.conflict, what.constData());
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_RowMerge)
+#include "tst_rowmerge.moc"
