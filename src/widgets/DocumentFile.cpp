@@ -71,8 +71,13 @@ void DocumentFile::tellUnsaved(const QString &path, const QString &error)
         reportSaveError(path, error);
         return;
     }
-    // Nobody can be asked, and the rows would end with the program.
+    // Nobody can be asked, and the rows would end with the program. The same
+    // rows, failing again on the way out, are not rescued twice.
+    if (m_rescued && m_rescuedRevision == m_rows->revision())
+        return;
     rescueUnsaved(m_kind.rescueName(), path, error, m_rows->rows());
+    m_rescued = true;
+    m_rescuedRevision = m_rows->revision();
 }
 
 void DocumentFile::save()

@@ -76,6 +76,9 @@ private:
     FileStamp m_stamp;
     quint64 m_savedRevision = 0;
     bool m_changesGivenUp = false;
+    // The rows last written to a rescue file.
+    bool m_rescued = false;
+    quint64 m_rescuedRevision = 0;
 };
 
 } // namespace tavix

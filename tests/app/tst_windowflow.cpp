@@ -459,6 +459,12 @@ void tst_WindowFlow::unattendedFailedSaveWritesARescueFile()
         qInstallMessageHandler(previous);
         qputenv("XDG_DATA_HOME", oldDataHome);
     });
+    // One failure, met by a save before the quit and again by the quit's
+    // own, writes one rescue file.
+    if (topicOpen)
+        w2->SaveTavix();
+    else
+        w1->SaveTavixTopics();
     quitApplication(0);
 
     QVERIFY2(f.fakes.choices.isEmpty(), qPrintable(f.fakes.choices.join(u'\n')));
