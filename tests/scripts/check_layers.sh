@@ -60,6 +60,14 @@ out=$(run_with "records/Window2.cpp:catalogue/Window1.h" "info/Help.cpp:catalogu
 [ "$(grep -c 'include from each other:' <<<"$out")" -eq 2 ] ||
     fail "two loops: not both told once: $out"
 
+# A loop through three features, which no pair shows, is named with its
+# folders and the includes that close it.
+out=$(run_with "info/Help.cpp:update/selfTest.h" "update/selfTest.cpp:records/RecordFile.h")
+[ $? -ne 0 ] || fail "three-feature loop: passed"
+grep -q "include from each other in a loop: .*info" <<<"$out" &&
+    grep -qF "$work/src/update/selfTest.cpp: includes records/RecordFile.h" <<<"$out" ||
+    fail "three-feature loop: not named: $out"
+
 # A file of one feature including a file of its own folder is no loop.
 out=$(run_with "records/Window2.cpp:records/RecordFile.h") || fail "own folder: refused: $out"
 
