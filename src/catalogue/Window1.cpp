@@ -402,6 +402,8 @@ void Window1::MyUpdate_Action()
     QString keptAs;
     if (const FileResult moved = renameRecordFile(oldName, newName, &names, &keptAs); !moved.ok()) {
         reportSaveError(recordFilePath(newName, &names), moved.error());
+        if (!keptAs.isEmpty())
+            reportKeptAside(recordFilePath(newName, &names), keptAs);
         clearSelectionAndFields();
         return;
     }

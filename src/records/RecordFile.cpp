@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <optional>
 #include <utility>
@@ -152,6 +153,11 @@ FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic,
         return read.result;
     // A file already at the new name (rows put back from the trash, or left
     // by an older version) is another's rows: kept aside, never written over.
+    QString keptAside;
+    const auto tellKept = qScopeGuard([&] {
+        if (keptAs)
+            *keptAs = keptAside;
+    });
     if (const FileStamp there = FileStamp::of(to);
         (there.exists() || there.isSymLink()) &&
         QFileInfo(to).canonicalFilePath() != QFileInfo(from).canonicalFilePath()) {
@@ -160,12 +166,20 @@ FileResult renameRecordFile(const QString &oldTopic, const QString &newTopic,
         QFile existing(to);
         if (!existing.rename(aside))
             return FileResult::failure(existing.errorString());
-        if (keptAs)
-            *keptAs = aside;
+        keptAside = aside;
     }
-    if (FileResult written = writeFileAtomically(to, read.value.value_or(QByteArray()));
-        !written.ok())
+    // The rows keep the old file's mode: a private file stays private.
+    const QByteArray bytes = read.value.value_or(QByteArray());
+    if (FileResult written = writeFileAtomically(
+            to, FileStamp::of(to).withPermissionsOf(FileStamp::of(from)),
+            [&bytes](QIODevice &file) { return file.write(bytes) == bytes.size(); });
+        !written.ok()) {
+        // The file kept aside goes back where it was, if nothing took its place.
+        if (!keptAside.isEmpty() && !QFileInfo::exists(to) && !QFileInfo(to).isSymLink() &&
+            QFile::rename(keptAside, to))
+            keptAside.clear();
         return written;
+    }
     // A hand-merged catalogue may name the same Topic twice: the one left
     // keeps its rows.
     if (topicNames && topicNames->count(oldTopic) > 1)

@@ -46,6 +46,10 @@ bool DocumentFile::changedElsewhereOnly() const
 
 FileResult DocumentFile::trySave(const QString &path)
 {
+    // Nothing changed, nothing to write: also no refusal of a file that
+    // could not be read, and nothing to rescue.
+    if (!holdsOwnChanges())
+        return {};
     QString keptAs;
     const FileResult saved = m_read.thenSave(
         [&] {

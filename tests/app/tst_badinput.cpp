@@ -263,7 +263,8 @@ Expected expectedMessages(const QString &badFile, Kind kind)
     // The preferences fall back to the defaults without a word; their save says it.
     if (badFile == PrefsName)
         return {{}, {PrefsName}, {}};
-    return {{badFile}, {badFile}, {}};
+    // A list nobody changed is not saved, so its file is not missed either.
+    return {{badFile}, {}, {}};
 }
 
 int countMessages(const QStringList &messages, const QString &what, const QString &name)

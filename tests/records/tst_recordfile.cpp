@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace tavix;
 
 class tst_RecordFile : public QObject
@@ -22,6 +25,8 @@ private slots:
     void caseOnlyRenameStillFindsRows();
     void renameMovesContent();
     void renameOverExistingFileKeepsRows();
+    void renameKeepsTheMode();
+    void failedRenamePutsTheOtherFileBack();
     void deleteRemovesOnlyThatFile();
     void fileBeyondFourGigabytesIsRefused();
 };
@@ -177,6 +182,50 @@ void tst_RecordFile::renameOverExistingFileKeepsRows()
     VERIFY_DONE(renameRecordFile(QStringLiteral("Doctors"), QStringLiteral("Physicians")));
     QCOMPARE(folder.read(QStringLiteral("Physicians.txt")), QByteArray("mine\t\t\t\t\n"));
     QVERIFY(!folder.exists(QStringLiteral("Doctors.txt")));
+}
+
+// A private Topic file stays private under its new name.
+void tst_RecordFile::renameKeepsTheMode()
+{
+    TestDataFolder folder;
+    folder.write(QStringLiteral("Doctors.txt"), "Dr A\t\t\t\t\n");
+    QVERIFY(QFile::setPermissions(folder.filePath(QStringLiteral("Doctors.txt")),
+                                  QFile::ReadOwner | QFile::WriteOwner));
+    VERIFY_DONE(renameRecordFile(QStringLiteral("Doctors"), QStringLiteral("Physicians")));
+    const QFileDevice::Permissions mode =
+        QFileInfo(folder.filePath(QStringLiteral("Physicians.txt"))).permissions();
+    QCOMPARE(mode & (QFile::ReadOwner | QFile::WriteOwner), QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(mode & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+             QFileDevice::Permissions());
+}
+
+// The rows cannot be written under the new name (the disk is full): the file
+// that was there keeps its name and rows.
+void tst_RecordFile::failedRenamePutsTheOtherFileBack()
+{
+    TestDataFolder folder;
+    QByteArray many;
+    for (int i = 0; i < 2000; ++i)
+        many += "Row " + QByteArray::number(i) + "\t\t\t\t\n";
+    folder.write(QStringLiteral("Keep.txt"), many);
+    folder.write(QStringLiteral("Orphan.txt"), "Orphan\t\t\t\t\n");
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = 4096;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    QString keptAs;
+    const FileResult moved =
+        renameRecordFile(QStringLiteral("Keep"), QStringLiteral("Orphan"), nullptr, &keptAs);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(!moved.ok());
+    QCOMPARE(keptAs, QString());
+    QCOMPARE(folder.read(QStringLiteral("Orphan.txt")), QByteArray("Orphan\t\t\t\t\n"));
+    QCOMPARE(folder.read(QStringLiteral("Keep.txt")), many);
+    QCOMPARE(QDir(folder.dataPath()).entryList(QDir::Files, QDir::Name),
+             (QStringList{"Keep.txt", "Orphan.txt"}));
 }
 
 void tst_RecordFile::deleteRemovesOnlyThatFile()
