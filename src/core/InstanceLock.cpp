@@ -7,8 +7,12 @@
 #include <QLockFile>
 #include <QSysInfo>
 
+#include <QScopeGuard>
+
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavix {
@@ -132,16 +136,39 @@ InstanceLock::Outcome InstanceLock::refused(QLockFile &lock)
 
 bool InstanceLock::removeLockOfDeadProcess()
 {
-    QLockFile reader(lockFilePath());
-    qint64 processId = 0;
-    QString hostName;
-    if (!reader.getLockInfo(&processId, &hostName, nullptr) || processId <= 0 ||
-        !isThisMachine(lockFilePath(), hostName))
+    // One remover at a time, as QLockFile does: two copies started together
+    // must not both find the same dead holder and remove each other's lock.
+    QLockFile removing(lockFilePath() + QStringLiteral(".rmlock"));
+    removing.setStaleLockTime(0);
+    if (!removing.tryLock(0))
+        return false;
+    const QByteArray path = QFile::encodeName(lockFilePath());
+    // Read through a descriptor that stays open, so that the file looked at
+    // is the file removed: a lock made anew in between is someone's live one.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const auto closed = qScopeGuard([fd] { ::close(fd); });
+    char text[4096];
+    const ssize_t size = ::read(fd, text, sizeof text);
+    if (size <= 0)
+        return false;
+    // pid, program, host name, machine id, boot id: one to a line.
+    const QList<QByteArray> lines = QByteArray(text, size).split('\n');
+    bool number = false;
+    const qint64 processId = lines.value(0).trimmed().toLongLong(&number);
+    const QString hostName = QString::fromUtf8(lines.value(2).trimmed());
+    if (!number || processId <= 0 || !isThisMachine(lockFilePath(), hostName))
         return false;
     // A process of another user that still runs answers EPERM: alive.
     if (::kill(pid_t(processId), 0) == 0 || errno != ESRCH)
         return false;
-    return ::unlink(QFile::encodeName(lockFilePath()).constData()) == 0;
+    struct stat opened = {};
+    struct stat named = {};
+    if (::fstat(fd, &opened) != 0 || ::lstat(path.constData(), &named) != 0 ||
+        opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+        return false;
+    return ::unlink(path.constData()) == 0;
 }
 
 bool InstanceLock::isHeld() const
