@@ -4,7 +4,6 @@
 #include "widgets/EditedRow.h"
 #include "widgets/ImplicitInstance.h"
 #include "widgets/TavixWindow.h"
-#include "widgets/TypingLimit.h"
 
 #include <QPoint>
 #include <QStringList>
@@ -74,18 +73,9 @@ private:
     // the window is first shown, and it must not replace the stored one.
     std::optional<QPoint> m_openingPosition;
     DocumentFile m_catalogue;
-    EditedRow m_edited{{
-        {[this] { return TypingLimit::text(TextField1); },
-         [this](const QString &text) { TypingLimit::setText(TextField1, text); }},
-        {[this] { return TypingLimit::text(TextField2); },
-         [this](const QString &text) { TypingLimit::setText(TextField2, text); }},
-        {[this] { return TypingLimit::text(TextField3); },
-         [this](const QString &text) { TypingLimit::setText(TextField3, text); }},
-        {[this] { return TypingLimit::text(TextField4); },
-         [this](const QString &text) { TypingLimit::setText(TextField4, text); }},
-        {[this] { return TypingLimit::text(TextField5); },
-         [this](const QString &text) { TypingLimit::setText(TextField5, text); }},
-    }};
+    EditedRow m_edited{{EditedRow::field(TextField1), EditedRow::field(TextField2),
+                        EditedRow::field(TextField3), EditedRow::field(TextField4),
+                        EditedRow::field(TextField5)}};
 };
 
 } // namespace tavix

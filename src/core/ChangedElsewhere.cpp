@@ -32,23 +32,6 @@ QString keptAsidePath(const QString &path, const QString &label, std::int64_t se
     }
 }
 
-namespace {
-
-// What the save wrote, read back while it is fresh in the cache: small
-// files only.
-void rememberWritten(const QString &path, FileStamp &stamp)
-{
-    if (stamp.size() > FileStamp::MaxDigestedBytes)
-        return;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.read(FileStamp::MaxDigestedBytes + 1);
-        stamp.rememberContent(bytes.constData(), bytes.size());
-    }
-}
-
-} // namespace
-
 MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownChanges,
                               const std::function<QStringList()> &topicNames,
                               const std::function<FileResult(const FileStamp &)> &save)
@@ -84,7 +67,8 @@ MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownCha
         save(outcome.keptAs.isEmpty() ? onDisk : FileStamp::of(path).withPermissionsOf(onDisk));
     if (outcome.result.ok()) {
         known = FileStamp::of(path);
-        rememberWritten(path, known);
+        // What the save wrote, read back while it is fresh in the cache.
+        known.rememberContentOf(path);
         return outcome;
     }
     // Nothing of Tavix's took its place: the other version goes back.

@@ -57,16 +57,30 @@ void FileStamp::rememberContent(const char *data, std::int64_t size)
     m_digest = size <= MaxDigestedBytes ? digestOf(data, size) : 0;
 }
 
-bool FileStamp::holdsRememberedContent(const QString &path) const
+namespace {
+
+// The digest of what the file holds, 0 when it cannot be read or is too big.
+std::uint64_t digestOfFile(const QString &path)
 {
-    if (m_digest == 0)
-        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.read(MaxDigestedBytes + 1);
-    return bytes.size() <= MaxDigestedBytes &&
-           digestOf(bytes.constData(), bytes.size()) == m_digest;
+        return 0;
+    const QByteArray bytes = file.read(FileStamp::MaxDigestedBytes + 1);
+    return bytes.size() <= FileStamp::MaxDigestedBytes
+               ? FileStamp::digestOf(bytes.constData(), bytes.size())
+               : 0;
+}
+
+} // namespace
+
+void FileStamp::rememberContentOf(const QString &path)
+{
+    m_digest = m_size <= MaxDigestedBytes ? digestOfFile(path) : 0;
+}
+
+bool FileStamp::holdsRememberedContent(const QString &path) const
+{
+    return m_digest != 0 && digestOfFile(path) == m_digest;
 }
 
 FileStamp FileStamp::withPermissionsOf(const FileStamp &before) const

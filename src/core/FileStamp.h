@@ -55,6 +55,8 @@ public:
     static constexpr std::int64_t MaxDigestedBytes = 4 * 1024 * 1024;
     static std::uint64_t digestOf(const char *data, std::int64_t size);
     void rememberContent(const char *data, std::int64_t size);
+    // The same for what the file at path holds now.
+    void rememberContentOf(const QString &path);
     // Reads the file again and tells whether it still holds the bytes
     // remembered: a new mode or time alone is no other version.
     bool holdsRememberedContent(const QString &path) const;

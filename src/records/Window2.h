@@ -4,7 +4,6 @@
 #include "widgets/EditedRow.h"
 #include "widgets/ImplicitInstance.h"
 #include "widgets/TavixWindow.h"
-#include "widgets/TypingLimit.h"
 
 class QLabel;
 class QLineEdit;
@@ -77,16 +76,8 @@ private:
     RowTableModel *m_rows;
     // The open Topic's record file.
     DocumentFile m_records;
-    EditedRow m_edited{{
-        {[this] { return TypingLimit::text(TextField1); },
-         [this](const QString &text) { TypingLimit::setText(TextField1, text); }},
-        {[this] { return TypingLimit::text(TextField2); },
-         [this](const QString &text) { TypingLimit::setText(TextField2, text); }},
-        {[this] { return TypingLimit::text(TextField3); },
-         [this](const QString &text) { TypingLimit::setText(TextField3, text); }},
-        {[this] { return TypingLimit::text(TextField4); },
-         [this](const QString &text) { TypingLimit::setText(TextField4, text); }},
-    }};
+    EditedRow m_edited{{EditedRow::field(TextField1), EditedRow::field(TextField2),
+                        EditedRow::field(TextField3), EditedRow::field(TextField4)}};
 };
 
 } // namespace tavix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/TypingLimit.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,14 @@ public:
     };
 
     explicit EditedRow(std::vector<Field> fields) : m_fields(std::move(fields)) {}
+
+    // A field read and set through TypingLimit; widget is the window's
+    // member, looked at only when the field is used.
+    template <typename Widget> static Field field(Widget *const &widget)
+    {
+        return {[&widget] { return TypingLimit::text(widget); },
+                [&widget](const QString &text) { TypingLimit::setText(widget, text); }};
+    }
 
     // Before the list is read again: the row selected then (-1 for none).
     void remember(const RowTableModel &rows, int selected);
