@@ -60,6 +60,10 @@ Window1::Window1()
                       [] { return QStringLiteral("tavixtopics"); },
                       QStringLiteral("It could not be read when the window opened, "
                                      "so it was left as it is."),
+                      [this](RowTable topics) {
+                          showTopicsFromElsewhere(
+                              [&] { LB1->replaceRowsKeepingView(std::move(topics)); });
+                      },
                   })
 {
     // The record files tell one Topic's file from another's by the names the
@@ -221,8 +225,16 @@ void Window1::reloadIfChangedElsewhere()
 {
     if (isClosed() || !isVisible() || !m_catalogue.changedElsewhereOnly())
         return;
+    showTopicsFromElsewhere([this] {
+        m_catalogue.read(
+            [this](RowTable topics) { LB1->replaceRowsKeepingView(std::move(topics)); });
+    });
+}
+
+void Window1::showTopicsFromElsewhere(const std::function<void()> &replace)
+{
     m_edited.remember(*m_topics, LB1->ListIndex());
-    m_catalogue.read([this](RowTable topics) { LB1->replaceRowsKeepingView(std::move(topics)); });
+    replace();
     if (!m_edited.follow(*m_topics, LB1->ListIndex()))
         clearSelectionAndFields();
 }

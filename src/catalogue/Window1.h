@@ -67,6 +67,9 @@ private:
     // Shows the catalogue as it is now when another program changed it and
     // this window holds no change of its own.
     void reloadIfChangedElsewhere();
+    // Lets replace() put Topics from the file into the list, which keeps its
+    // place while the fields follow the Topic the user was editing.
+    void showTopicsFromElsewhere(const std::function<void()> &replace);
 
     RowTableModel *m_topics;
     // The position applied while opening: Qt reports it as a move only when

@@ -32,17 +32,45 @@ QString keptAsidePath(const QString &path, const QString &label, std::int64_t se
     }
 }
 
+bool isChangedElsewhere(const QString &path, const FileStamp &onDisk, const FileStamp &known)
+{
+    // Only an ordinary file, or none, is another program's version: a folder
+    // or the like in its place is left for the save to fail on and tell. A
+    // new mode or time alone, with the bytes as they were, is none either.
+    return onDisk != known && (onDisk.isRegularFile() || !onDisk.exists()) &&
+           !(onDisk.size() == known.size() && onDisk.isRegularFile() &&
+             known.holdsRememberedContent(path));
+}
+
+bool endsWithinALine(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const qint64 size = file.size();
+    if (size == 0)
+        return false;
+    // A file written as UTF-16 ends its lines with two bytes each.
+    const QByteArray start = file.read(2);
+    const bool littleEndian = start == "\xFF\xFE";
+    const bool bigEndian = start == "\xFE\xFF";
+    const int unit = littleEndian || bigEndian ? 2 : 1;
+    if (size <= unit || !file.seek(size - unit))
+        return false;
+    const QByteArray last = file.read(unit);
+    if (last.size() != unit)
+        return true;
+    const char end = littleEndian ? last.at(0) : last.at(unit - 1);
+    const bool wide = unit == 2 && (littleEndian ? last.at(1) : last.at(0)) != 0;
+    return wide || (end != '\n' && end != '\r');
+}
+
 MindfulSave saveMindingOthers(const QString &path, FileStamp &known, bool ownChanges,
                               const std::function<QStringList()> &topicNames,
                               const std::function<FileResult(const FileStamp &)> &save)
 {
     const FileStamp onDisk = FileStamp::of(path);
-    // Only an ordinary file, or none, is another program's version: a folder
-    // or the like in its place is left for the save to fail on and tell. A
-    // new mode or time alone, with the bytes as they were, is none either.
-    const bool changedElsewhere = onDisk != known && (onDisk.isRegularFile() || !onDisk.exists()) &&
-                                  !(onDisk.size() == known.size() && onDisk.isRegularFile() &&
-                                    known.holdsRememberedContent(path));
+    const bool changedElsewhere = isChangedElsewhere(path, onDisk, known);
     // Without a change of Tavix's own there is nothing to write: the file
     // stays as it is, whatever it holds and however Tavix read it.
     if (!ownChanges)

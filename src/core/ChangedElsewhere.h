@@ -19,6 +19,15 @@ struct [[nodiscard]] MindfulSave
     QString keptAs;
 };
 
+// Whether the file at path, as onDisk shows it now, is another program's
+// version of the one Tavix last read or wrote (known): an ordinary file, or
+// none, and not merely known's bytes under a new mode or time.
+bool isChangedElsewhere(const QString &path, const FileStamp &onDisk, const FileStamp &known);
+
+// Whether the file's last line goes on to its end without a line end, as a
+// file that a program failed to write whole does; also when it cannot be read.
+bool endsWithinALine(const QString &path);
+
 // Saves path with save() without losing what another program wrote to it
 // since Tavix last read or wrote it (known, which a write brings up to date):
 // - no change of Tavix's own (ownChanges false): nothing is written, so the

@@ -498,4 +498,11 @@ Merged mergeRows(const RowTable &base, const RowTable &ours, const RowTable &the
     return merged;
 }
 
+bool looksEmptiedOrCut(const RowTable &base, const RowTable &theirs, const Merged &merged)
+{
+    if (theirs.isEmpty())
+        return !base.isEmpty();
+    return merged.removedByTheirs >= 2 && 2 * qint64(merged.removedByTheirs) >= base.rowCount();
+}
+
 } // namespace tavix

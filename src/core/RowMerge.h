@@ -39,4 +39,11 @@ struct Merged
 // Topic removed and another added. All three tables have the same columns.
 Merged mergeRows(const RowTable &base, const RowTable &ours, const RowTable &theirs);
 
+// Whether theirs looks like what is left of a file that a program emptied
+// or failed to write whole, rather than a version someone made: it holds no
+// row where base held some, or it lost half or more of base's rows (at least
+// two) that ours still holds as they were. Merged, it would take those rows
+// away from the user; kept aside, it loses nothing.
+bool looksEmptiedOrCut(const RowTable &base, const RowTable &theirs, const Merged &merged);
+
 } // namespace tavix

@@ -43,7 +43,7 @@ void nameAfterCaptions(Window2 *w)
     nameAfterLabel(w->TextField4, w->Label8, QStringLiteral("Field 4"));
 }
 
-DocumentFile::Kind recordFile()
+DocumentFile::Kind recordFile(std::function<void(RowTable)> showMerged)
 {
     return {
         [] { return recordFilePath(MyTopic); },
@@ -52,13 +52,17 @@ DocumentFile::Kind recordFile()
         &knownTopicNames,
         [] { return MyTopic; },
         QStringLiteral("It could not be read when the Topic was opened, so it was left as it is."),
+        std::move(showMerged),
     };
 }
 
 } // namespace
 
 Window2::Window2()
-    : m_rows(new RowTableModel(RecordColumns, false, this)), m_records(m_rows, recordFile())
+    : m_rows(new RowTableModel(RecordColumns, false, this)),
+      m_records(m_rows, recordFile([this](RowTable rows) {
+                    showRowsFromElsewhere([&] { LB1->replaceRowsKeepingView(std::move(rows)); });
+                }))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("Window2"));
@@ -223,8 +227,13 @@ void Window2::reloadIfChangedElsewhere()
 {
     if (!isVisible() || !isUsableTopicName(MyTopic) || !m_records.changedElsewhereOnly())
         return;
+    showRowsFromElsewhere([this] { showRecords(true); });
+}
+
+void Window2::showRowsFromElsewhere(const std::function<void()> &replace)
+{
     m_edited.remember(*m_rows, LB1->ListIndex());
-    showRecords(true);
+    replace();
     if (!m_edited.follow(*m_rows, LB1->ListIndex())) {
         LB1->setListIndex(-1);
         clearFields();

@@ -72,6 +72,9 @@ private:
     // Shows the record file as it is now when another program changed it and
     // this window holds no change of its own.
     void reloadIfChangedElsewhere();
+    // Lets replace() put rows from the file into the list, which keeps its
+    // place while the fields follow the row the user was editing.
+    void showRowsFromElsewhere(const std::function<void()> &replace);
 
     RowTableModel *m_rows;
     // The open Topic's record file.

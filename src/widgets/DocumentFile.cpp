@@ -1,6 +1,7 @@
 #include "widgets/DocumentFile.h"
 
 #include "core/ChangedElsewhere.h"
+#include "core/RowMerge.h"
 #include "core/RowTableModel.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/FileErrors.h"
@@ -25,6 +26,9 @@ void DocumentFile::read(const std::function<void(RowTable)> &show)
         const BusyCursor busy(QFileInfo(m_readPath).size() >= BusyCursor::ManyBytes);
         Loaded<RowTable> rows = m_kind.read(m_readPath, &m_stamp);
         m_read = rows.result;
+        m_base.reset();
+        if (m_read.ok())
+            rememberBase(rows.value);
         show(std::move(rows.value));
         m_savedRevision = m_rows->revision();
         m_changesGivenUp = false;
@@ -44,6 +48,42 @@ bool DocumentFile::changedElsewhereOnly() const
     return m_read.ok() && !holdsOwnChanges() && FileStamp::of(m_readPath) != m_stamp;
 }
 
+void DocumentFile::rememberBase(const RowTable &rows)
+{
+    // The copy shares the read bytes with the list; it is the row index that
+    // a big file would pay for twice.
+    if (m_stamp.size() <= MaxMergedBytes)
+        m_base = rows;
+    else
+        m_base.reset();
+}
+
+void DocumentFile::mergeOtherVersion(const QString &path)
+{
+    if (!m_base || !m_kind.showMerged)
+        return;
+    const FileStamp onDisk = FileStamp::of(path);
+    if (!onDisk.isRegularFile() || !isChangedElsewhere(path, onDisk, m_stamp) ||
+        onDisk.size() > MaxMergedBytes)
+        return;
+    FileStamp theirStamp;
+    const Loaded<RowTable> theirs = m_kind.read(path, &theirStamp);
+    if (!theirs.result.ok() || !theirStamp.isRegularFile())
+        return;
+    Merged merged = mergeRows(*m_base, m_rows->rows(), theirs.value);
+    // Where the same row was changed both ways, or the other version looks
+    // like the remains of a failed write, it is kept aside whole instead.
+    if (merged.conflict || looksEmptiedOrCut(*m_base, theirs.value, merged) ||
+        endsWithinALine(path))
+        return;
+    m_kind.showMerged(std::move(merged.rows));
+    // The merged rows are saved over the version they hold, which is now
+    // what the list and the file both started from; a version written after
+    // it was read is still kept aside.
+    m_stamp = theirStamp;
+    m_base = theirs.value;
+}
+
 FileResult DocumentFile::trySave(const QString &path)
 {
     // Nothing changed, nothing to write: also no refusal of a file that
@@ -54,13 +94,16 @@ FileResult DocumentFile::trySave(const QString &path)
     const FileResult saved = m_read.thenSave(
         [&] {
             const BusyCursor busy(m_rows->rowCount() >= BusyCursor::ManyRows);
+            mergeOtherVersion(path);
             const MindfulSave mindful = saveMindingOthers(
                 path, m_stamp, holdsOwnChanges(), m_kind.topicNames, [&](const FileStamp &onDisk) {
                     return m_kind.write(path, m_rows->rows(), onDisk);
                 });
             keptAs = mindful.keptAs;
-            if (mindful.result.ok())
+            if (mindful.result.ok()) {
                 m_savedRevision = m_rows->revision();
+                rememberBase(m_rows->rows());
+            }
             return mindful.result;
         },
         m_kind.unreadRefusal);

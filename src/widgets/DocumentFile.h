@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace tavix {
 
@@ -15,9 +16,10 @@ class RowTableModel;
 
 // The data file a window's list shows, from its reading to the last save
 // before the window lets go of it: other programs' writes are never lost,
-// a file that could not be read is never written over, and a save that
-// fails is told, or, when the window is being left, offered again until the
-// user gives the changes up.
+// but merged row by row into the list's where they touch other rows, or
+// else kept beside the file; a file that could not be read is never written
+// over; and a save that fails is told, or, when the window is being left,
+// offered again until the user gives the changes up.
 class DocumentFile final
 {
 public:
@@ -41,6 +43,9 @@ public:
         std::function<QString()> rescueName;
         // Why a file that could not be read was not saved.
         QString unreadRefusal;
+        // Puts the rows of the list merged with another program's version
+        // into the list in place of its own, before they are saved.
+        std::function<void(RowTable)> showMerged;
     };
 
     DocumentFile(RowTableModel *rows, Kind kind);
@@ -63,8 +68,14 @@ public:
     // not offered again until the file is read anew.
     void saveBeforeLeaving();
 
+    // Files up to this size keep the rows they were read or saved with, so
+    // that another program's version can be merged with the list's.
+    static constexpr qint64 MaxMergedBytes = FileStamp::MaxDigestedBytes;
+
 private:
     FileResult trySave(const QString &path);
+    void mergeOtherVersion(const QString &path);
+    void rememberBase(const RowTable &rows);
     void tellUnsaved(const QString &path, const QString &error);
 
     RowTableModel *m_rows;
@@ -74,6 +85,9 @@ private:
     // The file as last read, and how it was then or at the last save.
     QString m_readPath;
     FileStamp m_stamp;
+    // The rows of the file as last read or saved, while it is small enough
+    // to be merged.
+    std::optional<RowTable> m_base;
     quint64 m_savedRevision = 0;
     bool m_changesGivenUp = false;
     // The rows last written to a rescue file.

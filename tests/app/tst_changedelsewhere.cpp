@@ -164,6 +164,27 @@ void switchAwayAndBack(QWidget *window)
     QTRY_VERIFY(window->isActiveWindow());
 }
 
+// The same row changed one way here and another way elsewhere, which no
+// merge can settle: the other program gives Dr Smith one phone number, the
+// user another.
+const QByteArray TheirSmith = "Dr Smith\t555-0101\t\t\t\nDr Jones\t555-0199\t\t\t\n";
+const QByteArray OurSmith = "Dr Smith\t555-0102\t\t\t\nDr Jones\t555-0199\t\t\t\n";
+
+bool changeSmithBothWays(Window2 *w, FakeSeams &fakes, const QString &path)
+{
+    QTest::qWait(20);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(TheirSmith) != TheirSmith.size())
+        return false;
+    file.close();
+    WindowFixture::select(w->LB1, 0);
+    w->TextField2->setText(QStringLiteral("555-0102"));
+    fakes.confirmAnswers = {true};
+    QTest::mouseClick(w->MyUpdate, Qt::LeftButton);
+    return true;
+}
+
 QByteArray manyRows(int count, const QByteArray &prefix = "Row")
 {
     QByteArray bytes;
@@ -181,6 +202,10 @@ class tst_ChangedElsewhere : public QObject
 private slots:
     void saveNeverLosesAVersion_data();
     void saveNeverLosesAVersion();
+    void mergedRowByRow_data();
+    void mergedRowByRow();
+    void catalogueMergedByTopic_data();
+    void catalogueMergedByTopic();
     void unattendedTellsOnTheErrorOutput();
     void keptNameIsNeverATopics();
     void savedIntoTheFileItWasComparedWith();
@@ -219,7 +244,8 @@ void tst_ChangedElsewhere::saveNeverLosesAVersion_data()
 }
 
 // Between Tavix's load and its save another program writes; what ends up on
-// disk, what the user is told, and that no version is lost.
+// disk, what the user is told, and that no version is lost: changes to other
+// rows are merged, with no copy kept and nothing to tell.
 void tst_ChangedElsewhere::saveNeverLosesAVersion()
 {
     QFETCH(Target, target);
@@ -256,27 +282,188 @@ void tst_ChangedElsewhere::saveNeverLosesAVersion()
 
     const QByteArray theirs = otherVersion(writer, original);
     const bool changedElsewhere = writer != Writer::None;
-    const bool keepsOne = ownChange && changedElsewhere && writer != Writer::Delete;
-    const QStringList kept = keptVersions(f.folder);
-    if (!changedElsewhere || ownChange) {
+    if (!changedElsewhere || (ownChange && writer == Writer::Delete)) {
         QCOMPARE(f.folder.read(name), ours);
     } else if (writer == Writer::Delete) {
         QVERIFY2(!f.folder.exists(name), "a file removed elsewhere was made again");
-    } else {
+    } else if (!ownChange) {
         QCOMPARE(f.folder.read(name), theirs);
+    } else {
+        // Both changed other rows: the file holds both changes, the other
+        // program's row first where it stands after the last row both knew.
+        const QByteArray oursAdded = ours.mid(original.size());
+        QByteArray merged = theirs;
+        if (target == Target::Catalogue)
+            merged.replace("Added\telsewhere\t\t\t\n", "Added\telsewhere\t\t\t\t\n");
+        QCOMPARE(f.folder.read(name), merged + oursAdded);
     }
-    if (!keepsOne) {
+    QCOMPARE(keptVersions(f.folder), QStringList());
+    QCOMPARE(f.fakes.messages, QStringList());
+}
+
+// Rows written compactly: rows split at '|', cells at ','; each row is
+// padded to the columns, as the file holds it.
+QByteArray tabRows(const char *rows, int columns = 4)
+{
+    QByteArray out;
+    if (!*rows)
+        return out;
+    for (const QByteArray &row : QByteArray(rows).split('|')) {
+        QList<QByteArray> cells = row.split(',');
+        while (cells.size() < columns)
+            cells.append(QByteArray());
+        for (const QByteArray &cell : cells)
+            out += cell + '\t';
+        out += '\n';
+    }
+    return out;
+}
+
+enum class OwnEdit { AddD, ChangeB, DeleteC };
+
+void tst_ChangedElsewhere::mergedRowByRow_data()
+{
+    QTest::addColumn<OwnEdit>("ours");
+    QTest::addColumn<QByteArray>("theirs");
+    QTest::addColumn<QByteArray>("saved");
+    // The other program's version, when it is kept aside instead of merged.
+    QTest::addColumn<bool>("keptAside");
+
+    // All start from A,1|B,2|C,3. Here D,4 is added, B's second field made 22,
+    // or C deleted.
+    const auto row = [](const char *name, OwnEdit ours, const QByteArray &theirs, const char *saved,
+                        bool kept = false) {
+        QTest::newRow(name) << ours << theirs << tabRows(saved) << kept;
+    };
+    row("added there, added here", OwnEdit::AddD, tabRows("A,1|B,2|C,3|N,9"),
+        "A,1|B,2|C,3|N,9|D,4");
+    row("added there first", OwnEdit::AddD, tabRows("N,9|A,1|B,2|C,3"), "N,9|A,1|B,2|C,3|D,4");
+    row("added there in the middle, deleted here", OwnEdit::DeleteC, tabRows("A,1|N,9|B,2|C,3"),
+        "A,1|N,9|B,2");
+    row("added there after the row deleted here", OwnEdit::DeleteC, tabRows("A,1|B,2|C,3|N,9"),
+        "A,1|B,2|N,9");
+    row("changed there, added here", OwnEdit::AddD, tabRows("A,1|B,2,x|C,3"), "A,1|B,2,x|C,3|D,4");
+    row("changed there, changed here", OwnEdit::ChangeB, tabRows("A,11|B,2|C,3"), "A,11|B,22|C,3");
+    row("removed there, added here", OwnEdit::AddD, tabRows("A,1|C,3"), "A,1|C,3|D,4");
+    row("removed there, changed here", OwnEdit::ChangeB, tabRows("A,1|C,3"), "A,1|B,22|C,3");
+    row("changed there, removed here", OwnEdit::DeleteC, tabRows("A,1|B,2|C,33"), "A,1|B,2|C,33");
+    row("removed in both", OwnEdit::DeleteC, tabRows("A,1|B,2"), "A,1|B,2");
+    row("added in both under one name", OwnEdit::AddD, tabRows("A,1|B,2|C,3|D,5"),
+        "A,1|B,2|C,3|D,5|D,4");
+    row("added in both alike", OwnEdit::AddD, tabRows("A,1|B,2|C,3|D,4"), "A,1|B,2|C,3|D,4");
+    row("changed in both alike", OwnEdit::ChangeB, tabRows("A,1|B,22|C,3"), "A,1|B,22|C,3");
+    row("name repeated there", OwnEdit::ChangeB, tabRows("A,1|B,2|C,3|B,7"), "A,1|B,22|C,3|B,7");
+    row("name in other letter case there", OwnEdit::AddD, tabRows("a,1|B,2|C,3"),
+        "a,1|B,2|C,3|D,4");
+    row("written as CR LF there", OwnEdit::AddD, "A\t1\t\t\t\r\nB\t2\t\t\t\r\nN\t9\t\t\t\r\n",
+        "A,1|B,2|N,9|D,4");
+    // Nothing merges where the rows say nothing for sure: the other version
+    // is kept beside the file whole, and the file holds the user's rows.
+    row("changed in both unlike", OwnEdit::ChangeB, tabRows("A,1|B,23|C,3"), "A,1|B,22|C,3", true);
+    row("emptied there", OwnEdit::AddD, "", "A,1|B,2|C,3|D,4", true);
+    row("most rows gone there", OwnEdit::AddD, tabRows("A,1"), "A,1|B,2|C,3|D,4", true);
+    row("all rows replaced there", OwnEdit::AddD, tabRows("X,1|Y,2|Z,3"), "A,1|B,2|C,3|D,4", true);
+    row("last line cut short there", OwnEdit::AddD, tabRows("A,1|B,2|N,9").chopped(3),
+        "A,1|B,2|C,3|D,4", true);
+}
+
+// Another program changed the Topic's file while the user changed its rows:
+// at the save, rows changed on one side only take that side's version, and
+// only where nothing can be settled row by row is the other version kept
+// aside, as the user is told.
+void tst_ChangedElsewhere::mergedRowByRow()
+{
+    QFETCH(OwnEdit, ours);
+    QFETCH(QByteArray, theirs);
+    QFETCH(QByteArray, saved);
+    QFETCH(bool, keptAside);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    f.folder.write("Doctors.txt", tabRows("A,1|B,2|C,3"));
+    Window2 *w2 = useTopic(f.start(), 0);
+    QTest::qWait(20);
+    f.folder.write("Doctors.txt", theirs);
+    switch (ours) {
+    case OwnEdit::AddD:
+        w2->TextField1->setText(QStringLiteral("D"));
+        w2->TextField2->setText(QStringLiteral("4"));
+        QTest::mouseClick(w2->AddRow, Qt::LeftButton);
+        break;
+    case OwnEdit::ChangeB:
+        WindowFixture::select(w2->LB1, 1);
+        w2->TextField2->setText(QStringLiteral("22"));
+        f.fakes.confirmAnswers = {true};
+        QTest::mouseClick(w2->MyUpdate, Qt::LeftButton);
+        break;
+    case OwnEdit::DeleteC:
+        WindowFixture::select(w2->LB1, 2);
+        f.fakes.confirmAnswers = {true};
+        QTest::mouseClick(w2->MyDelete, Qt::LeftButton);
+        break;
+    }
+    w2->SaveTavix();
+
+    QCOMPARE(f.folder.read("Doctors.txt"), saved);
+    // The list shows what the file holds.
+    QCOMPARE(w2->rowModel()->rows().toTabText(), saved);
+    const QStringList kept = keptVersions(f.folder);
+    if (!keptAside) {
         QCOMPARE(kept, QStringList());
         QCOMPARE(f.fakes.messages, QStringList());
         return;
     }
     QCOMPARE(kept.size(), 1);
-    const QString stem = QFileInfo(name).completeBaseName();
-    QVERIFY2(kept.first().startsWith(stem + QStringLiteral(" (changed elsewhere ")),
-             qPrintable(kept.first()));
     QCOMPARE(f.folder.read(kept.first()), theirs);
-    QCOMPARE(f.fakes.messages, QStringList(keptElsewhereText(f.folder.filePath(name),
+    QCOMPARE(f.fakes.messages, QStringList(keptElsewhereText(f.folder.filePath("Doctors.txt"),
                                                              f.folder.filePath(kept.first()))));
+    // The next save, with nothing new elsewhere, keeps nothing more aside.
+    w2->TextField1->setText(QStringLiteral("E"));
+    QTest::mouseClick(w2->AddRow, Qt::LeftButton);
+    w2->SaveTavix();
+    QCOMPARE(keptVersions(f.folder).size(), 1);
+}
+
+void tst_ChangedElsewhere::catalogueMergedByTopic_data()
+{
+    QTest::addColumn<QByteArray>("theirs");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<bool>("keptAside");
+    // Here the Topic Ours is added, and Doctors' third column named Notes.
+    QTest::newRow("Topic renamed there")
+        << tabRows("Doctors,Name,Phone|Drugs,Drug,Dose", 5)
+        << tabRows("Doctors,Name,Phone,Notes|Drugs,Drug,Dose|Ours,Name", 5) << false;
+    QTest::newRow("Topic added there")
+        << tabRows("Doctors,Name,Phone|Medicines,Drug,Dose|Pets,Kind", 5)
+        << tabRows("Doctors,Name,Phone,Notes|Medicines,Drug,Dose|Pets,Kind|Ours,Name", 5) << false;
+    QTest::newRow("same column named otherwise there")
+        << tabRows("Doctors,Name,Phone,Remarks|Medicines,Drug,Dose", 5)
+        << tabRows("Doctors,Name,Phone,Notes|Medicines,Drug,Dose|Ours,Name", 5) << true;
+}
+
+// The catalogue merges its Topic lines the same way, by Topic name.
+void tst_ChangedElsewhere::catalogueMergedByTopic()
+{
+    QFETCH(QByteArray, theirs);
+    QFETCH(QByteArray, saved);
+    QFETCH(bool, keptAside);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    Window1 *w1 = f.start();
+    QTest::qWait(20);
+    f.folder.write("tavixtopics.txt", theirs);
+    typeTopic(w1, QStringLiteral("Ours"));
+    WindowFixture::select(w1->LB1, 0);
+    w1->TextField4->setText(QStringLiteral("Notes"));
+    f.fakes.confirmAnswers = {true};
+    QTest::mouseClick(w1->MyUpdate, Qt::LeftButton);
+    w1->SaveTavixTopics();
+
+    QCOMPARE(f.folder.read("tavixtopics.txt"), saved);
+    QCOMPARE(w1->LB1->rowModel()->rows().toTabText(), saved);
+    const QStringList kept = keptVersions(f.folder);
+    QCOMPARE(kept.size(), keptAside ? 1 : 0);
+    if (keptAside)
+        QCOMPARE(f.folder.read(kept.first()), theirs);
 }
 
 // At a signal or at logout nobody reads a box: the same is done, and said on
@@ -285,8 +472,7 @@ void tst_ChangedElsewhere::unattendedTellsOnTheErrorOutput()
 {
     WindowFixture f;
     Window2 *w2 = openDoctors(f);
-    typeRecord(w2, QStringLiteral("Dr Ours"));
-    QVERIFY(actAsAnotherWriter(Writer::PlainWrite, f.folder.filePath("Doctors.txt"), Records));
+    QVERIFY(changeSmithBothWays(w2, f.fakes, f.folder.filePath("Doctors.txt")));
 
     seams::setUnattended(true);
     QTest::ignoreMessage(
@@ -301,10 +487,10 @@ void tst_ChangedElsewhere::unattendedTellsOnTheErrorOutput()
     seams::setUnattended(false);
 
     QCOMPARE(f.fakes.messages, QStringList());
-    QCOMPARE(f.folder.read("Doctors.txt"), Records + "Dr Ours\t555-0000\t\t\t\n");
+    QCOMPARE(f.folder.read("Doctors.txt"), OurSmith);
     const QStringList kept = keptVersions(f.folder);
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(f.folder.read(kept.first()), otherVersion(Writer::PlainWrite, Records));
+    QCOMPARE(f.folder.read(kept.first()), TheirSmith);
 }
 
 // The name a kept version gets is never a Topic's, whatever the letter case,
@@ -322,18 +508,17 @@ void tst_ChangedElsewhere::keptNameIsNeverATopics()
     f.folder.write("Doctors.txt", Records);
     f.folder.write(second + ".txt", "in the way\n");
     Window2 *w2 = useTopic(f.start(), 0);
-    QVERIFY(actAsAnotherWriter(Writer::PlainWrite, f.folder.filePath("Doctors.txt"), Records));
+    QVERIFY(changeSmithBothWays(w2, f.fakes, f.folder.filePath("Doctors.txt")));
     const QString written = QDateTime::fromSecsSinceEpoch(
                                 FileStamp::of(f.folder.filePath("Doctors.txt")).modifiedSeconds())
                                 .toString(QStringLiteral("yyyy-MM-dd HH.mm"));
     if (written != when)
         QSKIP("the clock passed a minute between the setting up and the write");
-    typeRecord(w2, QStringLiteral("Dr Ours"));
     QTest::mouseClick(w2->ShowTopics, Qt::LeftButton);
 
     const QString third = QStringLiteral("Doctors (changed elsewhere %1, 3).txt").arg(when);
     QCOMPARE(keptVersions(f.folder), (QStringList{second + ".txt", third}));
-    QCOMPARE(f.folder.read(third), otherVersion(Writer::PlainWrite, Records));
+    QCOMPARE(f.folder.read(third), TheirSmith);
     QCOMPARE(f.folder.read(second + ".txt"), QByteArray("in the way\n"));
 }
 
@@ -344,10 +529,9 @@ void tst_ChangedElsewhere::savedIntoTheFileItWasComparedWith()
     WindowFixture f;
     f.folder.write("DOCTORS.txt", "a stray file\n");
     Window2 *w2 = openDoctors(f);
-    QVERIFY(actAsAnotherWriter(Writer::PlainWrite, f.folder.filePath("Doctors.txt"), Records));
-    typeRecord(w2, QStringLiteral("Dr Ours"));
+    QVERIFY(changeSmithBothWays(w2, f.fakes, f.folder.filePath("Doctors.txt")));
     QTest::mouseClick(w2->ShowTopics, Qt::LeftButton);
-    QCOMPARE(f.folder.read("Doctors.txt"), Records + "Dr Ours\t555-0000\t\t\t\n");
+    QCOMPARE(f.folder.read("Doctors.txt"), OurSmith);
     QCOMPARE(f.folder.read("DOCTORS.txt"), QByteArray("a stray file\n"));
     QCOMPARE(keptVersions(f.folder).size(), 1);
 }

@@ -1,5 +1,8 @@
 #include "core/RowMerge.h"
 
+#include "core/ChangedElsewhere.h"
+
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <map>
@@ -136,6 +139,10 @@ class tst_RowMerge : public QObject
 private slots:
     void merge_data();
     void merge();
+    void emptiedOrCut_data();
+    void emptiedOrCut();
+    void lastLineEnds_data();
+    void lastLineEnds();
     void textNotBytes_data();
     void textNotBytes();
     void oneSideUnchanged_data();
@@ -445,6 +452,91 @@ void tst_RowMerge::sameAsByNameAndPlace()
         QVERIFY2(merged.rows.toTabText() == tabTextOf(expected.rows), what.constData());
         QVERIFY2(merged.conflict == expected.conflict, what.constData());
     }
+}
+
+void tst_RowMerge::emptiedOrCut_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("ours");
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<bool>("suspect");
+    QTest::newRow("emptied") << "A,1"
+                             << "A,1|N,2"
+                             << "" << true;
+    QTest::newRow("empty all along") << ""
+                                     << "N,2"
+                                     << "" << false;
+    QTest::newRow("one of two removed") << "A,1|B,2"
+                                        << "A,1|B,2"
+                                        << "A,1" << false;
+    QTest::newRow("two of four removed") << "A,1|B,2|C,3|D,4"
+                                         << "A,1|B,2|C,3|D,4"
+                                         << "A,1|B,2" << true;
+    QTest::newRow("two of five removed") << "A,1|B,2|C,3|D,4|E,5"
+                                         << "A,1|B,2|C,3|D,4|E,5"
+                                         << "A,1|B,2|C,3" << false;
+    // Rows the user changed stay, and so are no loss.
+    QTest::newRow("removed there, changed here") << "A,1|B,2|C,3"
+                                                 << "A,1|B,22|C,33"
+                                                 << "A,1" << false;
+    QTest::newRow("removed in both") << "A,1|B,2|C,3"
+                                     << "A,1"
+                                     << "A,1" << false;
+}
+
+// A version that has lost most rows is taken for what a failed write left,
+// however the merge would settle it.
+void tst_RowMerge::emptiedOrCut()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, ours);
+    QFETCH(QString, theirs);
+    QFETCH(bool, suspect);
+    const RowTable b = read(base, 4);
+    const RowTable t = read(theirs, 4);
+    QCOMPARE(looksEmptiedOrCut(b, t, mergeRows(b, read(ours, 4), t)), suspect);
+}
+
+void tst_RowMerge::lastLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("within");
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("LF") << QByteArray("A\t1\t\n") << false;
+    QTest::newRow("CR LF") << QByteArray("A\t1\t\r\n") << false;
+    QTest::newRow("lone CR") << QByteArray("A\t1\t\r") << false;
+    QTest::newRow("cut after a TAB") << QByteArray("A\t1\t\nB\t") << true;
+    QTest::newRow("cut in a cell") << QByteArray("A\t1\t\nB") << true;
+    QTest::newRow("UTF-16LE, LF") << QByteArray("\xFF\xFE"
+                                                "A\0\n\0",
+                                                6)
+                                  << false;
+    QTest::newRow("UTF-16LE, cut") << QByteArray("\xFF\xFE"
+                                                 "A\0\n\0B\0",
+                                                 8)
+                                   << true;
+    QTest::newRow("UTF-16LE, U+0A0A last") << QByteArray("\xFF\xFE"
+                                                         "A\0\n\n",
+                                                         6)
+                                           << true;
+    QTest::newRow("UTF-16BE, LF") << QByteArray("\xFE\xFF\0A\0\n", 6) << false;
+    QTest::newRow("UTF-16BE, cut") << QByteArray("\xFE\xFF\0A\0\n\0B", 8) << true;
+}
+
+void tst_RowMerge::lastLineEnds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, within);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Doctors.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    QCOMPARE(endsWithinALine(path), within);
+    // What cannot be read is not trusted either.
+    QVERIFY(endsWithinALine(dir.filePath(QStringLiteral("missing.txt"))));
 }
 
 QTEST_GUILESS_MAIN(tst_RowMerge)
