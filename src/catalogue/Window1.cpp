@@ -64,6 +64,7 @@ Window1::Window1()
                           showTopicsFromElsewhere(
                               [&] { LB1->replaceRowsKeepingView(std::move(topics)); });
                       },
+                      Names::Unique,
                   })
 {
     // The record files tell one Topic's file from another's by the names the
@@ -476,12 +477,23 @@ void Window1::UseTopic_Action()
             "name with \"Update\" first."));
         return;
     }
-    Module1::MyTopic = name;
-    Module1::CH1 = m_topics->cellText(row, 1);
-    Module1::CH2 = m_topics->cellText(row, 2);
-    Module1::CH3 = m_topics->cellText(row, 3);
-    Module1::CH4 = m_topics->cellText(row, 4);
+    // Saved first: another program's Topics, merged in, may have taken this
+    // one away or named its columns otherwise.
     m_catalogue.saveBeforeLeaving();
+    const int used = row < m_topics->rowCount() && m_topics->cellText(row, 0) == name
+                         ? row
+                         : m_topics->rows().findRow(0, name);
+    if (used < 0) {
+        seams::messageBoxes().message(
+            QStringLiteral("Sorry, another program removed or renamed the Topic \"%1\"!")
+                .arg(name));
+        return;
+    }
+    Module1::MyTopic = m_topics->cellText(used, 0);
+    Module1::CH1 = m_topics->cellText(used, 1);
+    Module1::CH2 = m_topics->cellText(used, 2);
+    Module1::CH3 = m_topics->cellText(used, 3);
+    Module1::CH4 = m_topics->cellText(used, 4);
     const bool createdNow = !Window2::existing();
     savePrefs();
     Window2 *shown = topicWindow();

@@ -139,6 +139,14 @@ public:
                    : -1;
     }
 
+    // How many names there are, and how many rows of a name a side holds.
+    int nameCount() const { return int(m_start.size() / Sides) - 1; }
+    int count(Side side, int name) const
+    {
+        const size_t at = size_t(name) * Sides + size_t(side);
+        return m_start[at + Sides] - m_start[at];
+    }
+
 private:
     NameTable m_names;
     std::array<std::vector<int>, Sides> m_name, m_place;
@@ -347,8 +355,9 @@ RowRuns layOut(int oursRows, const std::vector<int> &removed,
 
 } // namespace
 
-Merged mergeRows(const RowTable &base, const RowTable &ours, const RowTable &theirs)
+Merged mergeRows(const RowTable &base, const RowTable &ours, const RowTable &theirs, Names kind)
 {
+    const bool unique = kind == Names::Unique;
     Q_ASSERT(base.columnCount() == ours.columnCount() &&
              theirs.columnCount() == ours.columnCount());
     const int baseRows = base.rowCount();
@@ -408,6 +417,38 @@ Merged mergeRows(const RowTable &base, const RowTable &ours, const RowTable &the
     const NameIndex names({&base, &ours, &theirs}, named);
 
     int conflicts = 0;
+    // Names whose rows both versions changed, one of them by removing one:
+    // with a namesake gone, the place among them no longer tells which row
+    // is which. Such a name's rows stay ours, and the other version is to
+    // be kept aside. (A namesake added before the others shifts them too,
+    // but then each shifted row is changed here, and where it was changed
+    // there as well, that is a conflict anyway.)
+    std::vector<char> unclear(size_t(names.nameCount()), false);
+    {
+        std::array<std::vector<char>, Sides> changed;
+        changed[Ours].assign(unclear.size(), false);
+        changed[Theirs].assign(unclear.size(), false);
+        for (const Side side : {Ours, Theirs}) {
+            const RowTable &version = side == Ours ? ours : theirs;
+            for (int k = 0; k < int(named[side].size()); ++k) {
+                const int name = names.nameAt(side, k);
+                const int b = names.rowOf(Base, name, names.placeAt(side, k));
+                if (b < 0 || !version.rowEquals(named[side][size_t(k)], base, b))
+                    changed[side][size_t(name)] = true;
+            }
+        }
+        for (int name = 0; name < names.nameCount(); ++name) {
+            const int b = names.count(Base, name);
+            const int o = names.count(Ours, name);
+            const int t = names.count(Theirs, name);
+            if ((changed[Ours][size_t(name)] || o != b) &&
+                (changed[Theirs][size_t(name)] || t != b) && (o < b || t < b) &&
+                std::max({b, o, t}) > 1) {
+                unclear[size_t(name)] = true;
+                ++conflicts;
+            }
+        }
+    }
     // Rows of ours to take theirs' version of, as (ours, theirs).
     std::vector<std::pair<int, int>> taken;
     // Rows of ours they removed, in order.
@@ -433,16 +474,26 @@ Merged mergeRows(const RowTable &base, const RowTable &ours, const RowTable &the
         const int o = named[Ours][size_t(k)];
         const int name = names.nameAt(Ours, k);
         const int place = names.placeAt(Ours, k);
+        if (unclear[size_t(name)])
+            continue;
         const int b = names.rowOf(Base, name, place);
         const int t = names.rowOf(Theirs, name, place);
         if (b < 0) {
-            // Added here; added there too, alike, it is one row.
-            if (t >= 0 && ours.rowEquals(o, theirs, t))
+            // Added here; added there too, alike, it is one row. Where names
+            // are unique, one added unlike there is a conflict, and ours.
+            if (t >= 0 && (unique || ours.rowEquals(o, theirs, t))) {
                 oursOf[size_t(t)] = o;
+                if (!ours.rowEquals(o, theirs, t))
+                    ++conflicts;
+            }
         } else if (t >= 0) {
             settle(o, t, ours.rowEquals(o, base, b), theirs.rowEquals(t, base, b));
         } else if (ours.rowEquals(o, base, b)) {
             removed.push_back(o);
+        } else if (unique) {
+            // Changed here, removed there: a Topic gone there took its rows
+            // with it, so it stays only as a conflict.
+            ++conflicts;
         }
     }
 
@@ -462,10 +513,18 @@ Merged mergeRows(const RowTable &base, const RowTable &ours, const RowTable &the
         // or had it from the base and we removed it. Ours has a row of that
         // name and place only where both added one and they differ.
         const int name = names.nameAt(Theirs, at);
+        if (unclear[size_t(name)])
+            continue;
         const int place = names.placeAt(Theirs, at);
         const int b = names.rowOf(Base, name, place);
-        if (names.rowOf(Ours, name, place) < 0 && b >= 0 && theirs.rowEquals(t, base, b)) {
-            previous = Gone; // removed here, left as it was there
+        if (names.rowOf(Ours, name, place) < 0 && b >= 0 &&
+            (unique || theirs.rowEquals(t, base, b))) {
+            // Removed here, left as it was there; where names are unique,
+            // also changed there: a Topic removed here took its rows with it,
+            // so that is a conflict, and it stays removed.
+            if (!theirs.rowEquals(t, base, b))
+                ++conflicts;
+            previous = Gone;
             continue;
         }
         previous = previous == Gone ? oursRows : previous;

@@ -35,9 +35,21 @@ struct Merged
 // - The rows stand in our order. A row only theirs has follows the row it
 //   follows in theirs, or stands first when it is first there; when that row
 //   is gone from the result, it goes to the end.
-// A catalogue merges the same way: a Topic renamed in one version is one
-// Topic removed and another added. All three tables have the same columns.
-Merged mergeRows(const RowTable &base, const RowTable &ours, const RowTable &theirs);
+// - Where both versions changed the rows of a name that stands on more than
+//   one row, and one of them removed one of those, the rows of that name
+//   stay ours, and conflict is set: which namesake is which can no longer
+//   be told by place.
+// A catalogue merges the same way with Names::Unique: a Topic renamed in one
+// version is one Topic removed and another added; a Topic added in both
+// under one name but unlike, or removed (or renamed) in one and changed in
+// the other, is a conflict, and stays as ours. All three tables have the
+// same columns.
+// Whether a name may stand on more than one row, as in a Topic's rows, or
+// names one row at most, as Topics do in the catalogue.
+enum class Names { MayRepeat, Unique };
+
+Merged mergeRows(const RowTable &base, const RowTable &ours, const RowTable &theirs,
+                 Names names = Names::MayRepeat);
 
 // Whether theirs looks like what is left of a file that a program emptied
 // or failed to write whole, rather than a version someone made: it holds no

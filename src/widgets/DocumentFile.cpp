@@ -70,13 +70,17 @@ void DocumentFile::mergeOtherVersion(const QString &path)
     const Loaded<RowTable> theirs = m_kind.read(path, &theirStamp);
     if (!theirs.result.ok() || !theirStamp.isRegularFile())
         return;
-    Merged merged = mergeRows(*m_base, m_rows->rows(), theirs.value);
-    // Where the same row was changed both ways, or the other version looks
-    // like the remains of a failed write, it is kept aside whole instead.
-    if (merged.conflict || looksEmptiedOrCut(*m_base, theirs.value, merged) ||
-        endsWithinALine(path))
+    Merged merged = mergeRows(*m_base, m_rows->rows(), theirs.value, m_kind.names);
+    // A version that looks like the remains of a failed write is not merged
+    // at all: it is kept aside whole, and the list saved as it is.
+    if (looksEmptiedOrCut(*m_base, theirs.value, merged) || endsWithinALine(path))
         return;
     m_kind.showMerged(std::move(merged.rows));
+    // Where some row was changed both ways, the list holds ours of it and
+    // theirs of the others; the other version is still kept aside whole, as
+    // the user is told.
+    if (merged.conflict)
+        return;
     // The merged rows are saved over the version they hold, which is now
     // what the list and the file both started from; a version written after
     // it was read is still kept aside.

@@ -2,6 +2,7 @@
 
 #include "core/FileResult.h"
 #include "core/FileStamp.h"
+#include "core/RowMerge.h"
 #include "core/RowTable.h"
 
 #include <QString>
@@ -46,6 +47,8 @@ public:
         // Puts the rows of the list merged with another program's version
         // into the list in place of its own, before they are saved.
         std::function<void(RowTable)> showMerged;
+        // Whether a row's name may stand on other rows too.
+        Names names = Names::MayRepeat;
     };
 
     DocumentFile(RowTableModel *rows, Kind kind);

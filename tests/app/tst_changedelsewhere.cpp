@@ -298,7 +298,14 @@ void tst_ChangedElsewhere::saveNeverLosesAVersion()
         QCOMPARE(f.folder.read(name), merged + oursAdded);
     }
     QCOMPARE(keptVersions(f.folder), QStringList());
-    QCOMPARE(f.fakes.messages, QStringList());
+    // "Use" on Doctors, which the other program renamed, opens nothing.
+    const bool renamedElsewhere =
+        target == Target::Catalogue && ownChange && writer == Writer::OneByteSameTime;
+    QCOMPARE(
+        f.fakes.messages,
+        renamedElsewhere
+            ? QStringList(u"Sorry, another program removed or renamed the Topic \"Doctors\"!"_qs)
+            : QStringList());
 }
 
 // Rows written compactly: rows split at '|', cells at ','; each row is

@@ -5,8 +5,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
+#include <set>
 
 using namespace tavix;
 
@@ -71,9 +74,39 @@ PlainMerge mergePlainly(const QList<QStringList> &base, const QList<QStringList>
     const auto find = [](const QList<Key> &in, const Key &key) { return int(in.indexOf(key)); };
 
     PlainMerge merged;
+    // Names both versions changed, one of them by removing a row of it, that
+    // stand on more than one row: their rows stay ours, and that is a
+    // conflict.
+    std::map<QString, std::array<int, 3>> counts;
+    std::map<QString, std::array<bool, 2>> changed;
+    for (const Key &key : baseKeys)
+        ++counts[key.first][0];
+    for (int o = 0; o < ours.size(); ++o) {
+        ++counts[oursKeys[o].first][1];
+        const int b = find(baseKeys, oursKeys[o]);
+        changed[oursKeys[o].first][0] |= b < 0 || ours[o] != base[b];
+    }
+    for (int t = 0; t < theirs.size(); ++t) {
+        ++counts[theirsKeys[t].first][2];
+        const int b = find(baseKeys, theirsKeys[t]);
+        changed[theirsKeys[t].first][1] |= b < 0 || theirs[t] != base[b];
+    }
+    std::set<QString> unclear;
+    for (const auto &[name, n] : counts) {
+        const bool here = changed[name][0] || n[1] != n[0];
+        const bool there = changed[name][1] || n[2] != n[0];
+        if (here && there && (n[1] < n[0] || n[2] < n[0]) && std::max({n[0], n[1], n[2]}) > 1) {
+            unclear.insert(name);
+            merged.conflict = true;
+        }
+    }
     QList<std::optional<QStringList>> mine; // per row of ours: what stays of it
     std::vector<int> oursOf(size_t(theirs.size()), -1);
     for (int o = 0; o < ours.size(); ++o) {
+        if (unclear.count(oursKeys[o].first)) {
+            mine.append(ours[o]);
+            continue;
+        }
         const int b = find(baseKeys, oursKeys[o]);
         const int t = find(theirsKeys, oursKeys[o]);
         mine.append(ours[o]);
@@ -101,6 +134,8 @@ PlainMerge mergePlainly(const QList<QStringList> &base, const QList<QStringList>
             gone = false;
             continue;
         }
+        if (unclear.count(theirsKeys[t].first))
+            continue;
         const int b = find(baseKeys, theirsKeys[t]);
         if (find(oursKeys, theirsKeys[t]) < 0 && b >= 0 && theirs[t] == base[b]) {
             gone = true;
@@ -139,6 +174,8 @@ class tst_RowMerge : public QObject
 private slots:
     void merge_data();
     void merge();
+    void uniqueNames_data();
+    void uniqueNames();
     void emptiedOrCut_data();
     void emptiedOrCut();
     void lastLineEnds_data();
@@ -213,8 +250,20 @@ void tst_RowMerge::merge_data()
     // Names that repeat meet by their place among their namesakes.
     row("repeated name, second changed there", 4, "Anna,1|Anna,2", "Anna,1|Anna,2",
         "Anna,1|Anna,22", "Anna,1|Anna,22", false, 1, 0);
+    // Once both changed a name's rows and one of them removed one, places
+    // no longer tell which is which: that name's rows stay ours.
     row("repeated name, first removed here, second changed there", 4, "Anna,1|Anna,2", "Anna,2",
-        "Anna,1|Anna,22", "Anna,2|Anna,22", false, 1, 0);
+        "Anna,1|Anna,22", "Anna,2", true, 0, 0);
+    row("repeated name, first removed here, second removed there", 4, "A,1|A,2|B,3", "A,2|B,3",
+        "A,1|B,3", "A,2|B,3", true, 0, 0);
+    row("repeated name, first removed here, row added there", 4, "A,1|A,2|B,3", "A,2|B,3",
+        "A,1|A,2|B,3|N,9", "A,2|B,3|N,9", false, 1, 0);
+    row("repeated name, one added in both, unlike", 4, "A,1|B,2", "A,1|A,8|B,2", "A,1|A,9|B,2",
+        "A,1|A,9|A,8|B,2", false, 1, 0);
+    row("repeated name, one added before here, last changed there", 4, "A,1|A,2", "A,0|A,1|A,2",
+        "A,1|A,22", "A,0|A,1|A,2", true, 0, 0);
+    row("repeated name, same number, both changed", 4, "A,1|A,2", "A,11|A,2", "A,1|A,22",
+        "A,11|A,22", false, 1, 0);
     row("repeated name, a third added there", 4, "Anna,1|B,2|Anna,2", "Anna,1|B,2|Anna,2",
         "Anna,1|B,2|Anna,2|Anna,3", "Anna,1|B,2|Anna,2|Anna,3", false, 1, 0);
     row("repeated name, changed unlike in both", 4, "Anna,1|Anna,2", "Anna,1|Anna,21",
@@ -452,6 +501,62 @@ void tst_RowMerge::sameAsByNameAndPlace()
         QVERIFY2(merged.rows.toTabText() == tabTextOf(expected.rows), what.constData());
         QVERIFY2(merged.conflict == expected.conflict, what.constData());
     }
+}
+
+void tst_RowMerge::uniqueNames_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("ours");
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<QString>("merged");
+    QTest::addColumn<bool>("conflict");
+    // A catalogue: Topics and their column names.
+    QTest::newRow("Topic added in both, unlike") << "Doctors,Name"
+                                                 << "Doctors,Name|Pets,Name"
+                                                 << "Doctors,Name|Pets,Kind"
+                                                 << "Doctors,Name|Pets,Name" << true;
+    QTest::newRow("Topic added in both, other letter case") << "Doctors,Name"
+                                                            << "Doctors,Name|Pets,Name"
+                                                            << "Doctors,Name|pets,Name"
+                                                            << "Doctors,Name|Pets,Name" << true;
+    QTest::newRow("Topic added in both, alike") << "Doctors,Name"
+                                                << "Doctors,Name|Pets,Name"
+                                                << "Doctors,Name|Pets,Name"
+                                                << "Doctors,Name|Pets,Name" << false;
+    QTest::newRow("Topic removed here, changed there") << "Doctors,Name|Pets,Name"
+                                                       << "Pets,Name"
+                                                       << "Doctors,Name,Notes|Pets,Name"
+                                                       << "Pets,Name" << true;
+    QTest::newRow("Topic renamed here, changed there") << "Doctors,Name|Pets,Name"
+                                                       << "Medics,Name|Pets,Name"
+                                                       << "Doctors,Name,Notes|Pets,Name"
+                                                       << "Medics,Name|Pets,Name" << true;
+    QTest::newRow("Topic changed here, removed there") << "Doctors,Name|Pets,Name"
+                                                       << "Doctors,Name,Notes|Pets,Name"
+                                                       << "Pets,Name"
+                                                       << "Doctors,Name,Notes|Pets,Name" << true;
+    QTest::newRow("Topic removed here, unchanged there") << "Doctors,Name|Pets,Name"
+                                                         << "Pets,Name"
+                                                         << "Doctors,Name|Pets,Name|Cars,Make"
+                                                         << "Pets,Name|Cars,Make" << false;
+    QTest::newRow("Topic renamed there, one added here") << "Doctors,Name"
+                                                         << "Doctors,Name|Pets,Name"
+                                                         << "Medics,Name"
+                                                         << "Medics,Name|Pets,Name" << false;
+}
+
+// Where names are unique, a merge never makes two rows of one name, and a
+// row gone from one version while changed in the other is a conflict.
+void tst_RowMerge::uniqueNames()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, ours);
+    QFETCH(QString, theirs);
+    QFETCH(QString, merged);
+    QFETCH(bool, conflict);
+    const Merged result = mergeRows(read(base, 5), typed(ours, 5), read(theirs, 5), Names::Unique);
+    QCOMPARE(result.rows.toTabText(), tabText(merged, 5));
+    QCOMPARE(result.conflict, conflict);
 }
 
 void tst_RowMerge::emptiedOrCut_data()
