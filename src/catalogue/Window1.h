@@ -67,8 +67,14 @@ private:
     // Shows the catalogue as it is now when another program changed it and
     // this window holds no change of its own.
     void reloadIfChangedElsewhere();
+    // Offers the Topics of the other versions of the catalogue file that the
+    // list lacks, once the window shows the list.
+    void offerOtherVersions();
 
     RowTableModel *m_topics;
+    // Whether the catalogue was read well: one that was not is never saved,
+    // so no version's Topics are offered for it.
+    bool m_readWell = false;
     // The position applied while opening: Qt reports it as a move only when
     // the window is first shown, and it must not replace the stored one.
     std::optional<QPoint> m_openingPosition;

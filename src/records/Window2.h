@@ -72,8 +72,15 @@ private:
     // Shows the record file as it is now when another program changed it and
     // this window holds no change of its own.
     void reloadIfChangedElsewhere();
+    // Offers the rows of the other versions of the Topic's file that the
+    // list lacks, once the window shows the Topic.
+    void offerOtherVersions();
 
     RowTableModel *m_rows;
+    // Whether the Topic's file was read well: a file that was not is never
+    // saved, so no version's rows are offered for it.
+    bool m_readWell = false;
+    bool m_offerPending = false;
     // The open Topic's record file.
     DocumentFile m_records;
     EditedRow m_edited{{EditedRow::field(TextField1), EditedRow::field(TextField2),
