@@ -44,6 +44,11 @@ public:
         fail(text);
         return true;
     }
+    bool ask(const QString &text, const QString &, const QString &) override
+    {
+        fail(text);
+        return false;
+    }
     void beep() override {}
 
 private:

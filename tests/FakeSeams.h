@@ -51,6 +51,13 @@ public:
             whileChoosing();
         return choiceAnswers.isEmpty() ? true : choiceAnswers.takeFirst();
     }
+    // Unscripted, the box is answered with the other button, which changes nothing.
+    bool ask(const QString &text, const QString &defaultButton, const QString &otherButton) override
+    {
+        asks.append(text);
+        askButtons.append({defaultButton, otherButton});
+        return askAnswers.isEmpty() ? false : askAnswers.takeFirst();
+    }
     void beep() override { ++beeps; }
     bool shiftDown() override { return shift; }
     int availableHeight() override { return screenHeight; }
@@ -70,6 +77,9 @@ public:
     QList<QStringList> choiceButtons;    // its hold and proceed captions
     QList<bool> choiceAnswers;           // true for proceed, in order; proceed when empty
     std::function<void()> whileChoosing; // what the user does while the box is up
+    QStringList asks;                    // every question with a default button, in order
+    QList<QStringList> askButtons;       // its default and other captions
+    QList<bool> askAnswers; // true for the default button, in order; the other when empty
     int beeps = 0;
     bool shift = false;
     int screenHeight = 1000;

@@ -14,6 +14,7 @@
 #include "update/selfTest.h"
 #include "widgets/FileErrors.h"
 #include "widgets/MenuBars.h"
+#include "widgets/OtherVersions.h"
 #include "widgets/Quit.h"
 #include "widgets/RowListView.h"
 #include "widgets/Seams.h"
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
+#include <QTimer>
 
 namespace tavix {
 
@@ -208,6 +211,46 @@ void Window1::Event_Open()
 
     LoadTavixTopics();
     FocusHere->setFocus();
+    // Asked once the window shows the list.
+    QTimer::singleShot(0, this, [this] { offerOtherVersions(); });
+}
+
+void Window1::offerOtherVersions()
+{
+    if (!isVisible() || isClosed() || !m_catalogue.readWell())
+        return;
+    const QPointer<Window1> self(this);
+    const OtherVersions versions{
+        catalogueFilePath(),
+        topicNames(),
+        QStringLiteral("the Topics list"),
+        QStringLiteral("Topics"),
+        QStringLiteral("this list"),
+        [](const QString &path) { return RowTable::fromFile(path, CatalogueColumns); },
+        // Only Topics of new names: two Topics of one name would share one
+        // record file, and deleting one would take the other's rows.
+        [this](const RowTable &version) {
+            QSet<QString> names;
+            for (const QString &name : topicNames())
+                names.insert(name.toCaseFolded());
+            RowTable added(CatalogueColumns);
+            for (int row = 0; row < version.rowCount(); ++row) {
+                const QString name = version.cellText(row, 0);
+                if (!isUsableTopicName(name) || names.contains(name.toCaseFolded()))
+                    continue;
+                names.insert(name.toCaseFolded());
+                added.appendRow(version.rowTexts(row));
+            }
+            return added;
+        },
+        [this](const RowTable &topics) {
+            m_topics->appendRows(topics);
+            SaveTavixTopics();
+            return !m_catalogue.holdsOwnChanges();
+        },
+        [self] { return self && !self->isClosed() && self->isVisible(); },
+    };
+    versions.offer();
 }
 
 void Window1::LoadTavixTopics()

@@ -70,6 +70,9 @@ private:
     // Lets replace() put Topics from the file into the list, which keeps its
     // place while the fields follow the Topic the user was editing.
     void showTopicsFromElsewhere(const std::function<void()> &replace);
+    // Offers the Topics of the other versions of the catalogue file that the
+    // list lacks, once the window shows the list.
+    void offerOtherVersions();
 
     RowTableModel *m_topics;
     // The position applied while opening: Qt reports it as a move only when

@@ -2,6 +2,7 @@
 
 #include "core/Module1.h"
 #include "core/RowTableModel.h"
+#include "core/SyncCopies.h"
 #include "info/Help.h"
 #include "prefs/prefModule.h"
 #include "printing/Printing.h"
@@ -9,6 +10,7 @@
 #include "records/Window2Prefs.h"
 #include "widgets/FileErrors.h"
 #include "widgets/MenuBars.h"
+#include "widgets/OtherVersions.h"
 #include "widgets/Quit.h"
 #include "widgets/RowListView.h"
 #include "widgets/Seams.h"
@@ -18,8 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 
 namespace tavix {
 
@@ -214,6 +218,38 @@ void Window2::LoadTavix()
     showRecords(false);
     clearFields();
     update();
+    // Asked once the window shows the rows, and once for the two loads of a first "Use".
+    if (!m_offerPending) {
+        m_offerPending = true;
+        QTimer::singleShot(0, this, [this] { offerOtherVersions(); });
+    }
+}
+
+void Window2::offerOtherVersions()
+{
+    m_offerPending = false;
+    const QString topic = MyTopic;
+    if (!isVisible() || isClosed() || !isUsableTopicName(topic) || !m_records.readWell())
+        return;
+    const QPointer<Window2> self(this);
+    const OtherVersions versions{
+        recordFilePath(topic),
+        knownTopicNames(),
+        QStringLiteral("\"") + topic + QStringLiteral("\""),
+        QStringLiteral("rows"),
+        QStringLiteral("this Topic"),
+        [](const QString &path) { return loadRecordsAt(path); },
+        [this](const RowTable &version) { return rowsMissingFrom(m_rows->rows(), version); },
+        [this](const RowTable &rows) {
+            m_rows->appendRows(rows);
+            SaveTavix();
+            return !m_records.holdsOwnChanges();
+        },
+        [self, topic] {
+            return self && !self->isClosed() && self->isVisible() && MyTopic == topic;
+        },
+    };
+    versions.offer();
 }
 
 bool Window2::event(QEvent *event)

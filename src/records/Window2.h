@@ -75,8 +75,12 @@ private:
     // Lets replace() put rows from the file into the list, which keeps its
     // place while the fields follow the row the user was editing.
     void showRowsFromElsewhere(const std::function<void()> &replace);
+    // Offers the rows of the other versions of the Topic's file that the
+    // list lacks, once the window shows the Topic.
+    void offerOtherVersions();
 
     RowTableModel *m_rows;
+    bool m_offerPending = false;
     // The open Topic's record file.
     DocumentFile m_records;
     EditedRow m_edited{{EditedRow::field(TextField1), EditedRow::field(TextField2),

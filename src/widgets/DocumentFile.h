@@ -56,6 +56,9 @@ public:
     // Reads the file and hands its rows to show(), which puts them into the
     // list; tells the user when it could not be read.
     void read(const std::function<void(RowTable)> &show);
+    // Whether the file was read well when it was last read: one that was
+    // not is never saved.
+    bool readWell() const { return m_read.ok(); }
     // Whether the list changed since the file was last read or saved.
     bool holdsOwnChanges() const;
     // Whether another program changed the file since then while the list

@@ -60,6 +60,23 @@ public:
         return box.clickedButton() == proceedButton;
     }
 
+    bool ask(const QString &text, const QString &defaultButton, const QString &otherButton) override
+    {
+        if (s_unattended) {
+            qWarning().noquote() << text;
+            return false;
+        }
+        QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
+        QPushButton *yes = box.addButton(defaultButton, QMessageBox::AcceptRole);
+        QPushButton *no = box.addButton(otherButton, QMessageBox::RejectRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes;
+    }
+
     void beep() override { QApplication::beep(); }
 };
 

@@ -21,6 +21,11 @@ public:
     // A modal box with the text, the caution icon and two buttons: hold, the
     // default and what Escape gives, and proceed. True only for proceed.
     virtual bool choose(const QString &text, const QString &hold, const QString &proceed) = 0;
+    // A modal box with the text, the question icon and two buttons: the
+    // default one, which Return gives, and the other one, which Escape and
+    // closing the box give. True only for the default one.
+    virtual bool ask(const QString &text, const QString &defaultButton,
+                     const QString &otherButton) = 0;
     virtual void beep() = 0;
 };
 

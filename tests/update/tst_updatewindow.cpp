@@ -95,6 +95,7 @@ public:
     }
     bool confirm(const QString &) override { return false; }
     bool choose(const QString &, const QString &, const QString &) override { return false; }
+    bool ask(const QString &, const QString &, const QString &) override { return false; }
     void beep() override { events.append("beep"); }
 
     QStringList events;
