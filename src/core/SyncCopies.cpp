@@ -57,9 +57,21 @@ SyncCopies SyncCopies::find(const QString &fileName, const QString &folder,
     const qint64 largest = largestCopy(QFileInfo(dir.filePath(fileName)).size());
     const QStringList names = dir.entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    // A copy of a longer Topic's file whose name starts with this one's is
+    // that Topic's: "Doctors (old) (Laptop's conflicted copy 2026-12-13).txt"
+    // is never a copy of "Doctors.txt". Letter case aside, so that no copy
+    // is taken for another's that could be its.
+    const QString stem = QFileInfo(fileName).completeBaseName();
+    const auto longerTopics = [&](const QString &name) {
+        return std::any_of(topicNames.cbegin(), topicNames.cend(), [&](const QString &topic) {
+            return topic.size() > stem.size() && name.size() > topic.size() &&
+                   name.startsWith(topic, Qt::CaseInsensitive) &&
+                   isCopyName(topic + name.sliced(topic.size()), topic + QStringLiteral(".txt"));
+        });
+    };
     for (const QString &name : names) {
         if (!isCopyName(name, fileName) ||
-            topicNames.contains(name.chopped(4), Qt::CaseInsensitive))
+            topicNames.contains(name.chopped(4), Qt::CaseInsensitive) || longerTopics(name))
             continue;
         const QString path = dir.filePath(name);
         const QFileInfo info(path);

@@ -45,7 +45,9 @@ struct SyncCopies
     // and as Tavix names what it kept aside:
     //   Doctors (changed elsewhere 2026-12-13 10.10).txt, also ", 2" after it
     // The name before them is the file's, letter case and all. A file that
-    // bears a Topic's name (letter case aside) is that Topic's, never a copy.
+    // bears a Topic's name (letter case aside) is that Topic's, never a copy,
+    // and so is a copy of a longer Topic's file whose name begins with this
+    // one's ("Doctors (old) (Laptop's conflicted copy 2026-12-13).txt").
     static SyncCopies find(const QString &fileName, const QString &folder,
                            const QStringList &topicNames);
     // Whether name is one of those names for a file named fileName.

@@ -43,6 +43,7 @@ private slots:
     void refused_data();
     void refused();
     void catalogueCopies();
+    void copiesOfALongerTopicsFile();
     void missingRows_data();
     void missingRows();
 };
@@ -203,6 +204,30 @@ void tst_SyncCopies::catalogueCopies()
     QCOMPARE(found.paths, (QStringList{folder.filePath(names[2]), folder.filePath(names[4]),
                                        folder.filePath(names[1])}));
     QVERIFY(found.refused.isEmpty());
+}
+
+// A Topic whose name starts with another's: each Topic's copies are its own,
+// however a device name in brackets makes one look like the other's.
+void tst_SyncCopies::copiesOfALongerTopicsFile()
+{
+    QTemporaryDir folder;
+    const QStringList names{
+        QStringLiteral("Doctors (old) (Laptop's conflicted copy 2026-12-13).txt"),
+        QStringLiteral("Doctors (old) (conflicted copy 2026-12-13 101010).txt"),
+        QStringLiteral("Doctors (old).sync-conflict-20261213-101010-ABCDEFG.txt"),
+        QStringLiteral("Doctors (my (Laptop's conflicted copy 2026-12-13).txt"),
+    };
+    for (const QString &name : names)
+        QVERIFY(writeFile(folder.filePath(name), "Anna\t2\t\t\t\n"));
+    const QStringList topics{QStringLiteral("Doctors"), QStringLiteral("doctors (OLD)")};
+
+    QCOMPARE(SyncCopies::find(QStringLiteral("Doctors.txt"), folder.path(), topics).paths,
+             QStringList{folder.filePath(names[3])});
+    QCOMPARE(SyncCopies::find(QStringLiteral("doctors (OLD).txt"), folder.path(), topics).paths,
+             QStringList());
+    QCOMPARE(SyncCopies::find(QStringLiteral("Doctors (old).txt"), folder.path(), topics).paths,
+             (QStringList{folder.filePath(names[0]), folder.filePath(names[1]),
+                          folder.filePath(names[2])}));
 }
 
 void tst_SyncCopies::missingRows_data()
