@@ -43,6 +43,12 @@ if [ ! -s "$work/display" ]; then
 fi
 DISPLAY=":$(head -n 1 "$work/display")"
 export DISPLAY
+# On a busy machine the server may name its display a moment before it
+# takes connections; the program is started once it does.
+for _ in $(seq 100); do
+    xprop -root >/dev/null 2>&1 && break
+    sleep 0.1
+done
 
 QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
