@@ -206,6 +206,11 @@ private slots:
     void mergedRowByRow();
     void catalogueMergedByTopic_data();
     void catalogueMergedByTopic();
+    void namesakeDeletedHere_data();
+    void namesakeDeletedHere();
+    void topicGoneHereChangedThere_data();
+    void topicGoneHereChangedThere();
+    void topicUsedWhileRenamedElsewhere();
     void unattendedTellsOnTheErrorOutput();
     void keptNameIsNeverATopics();
     void savedIntoTheFileItWasComparedWith();
@@ -366,7 +371,15 @@ void tst_ChangedElsewhere::mergedRowByRow_data()
         "A,1|B,2|N,9|D,4");
     // Nothing merges where the rows say nothing for sure: the other version
     // is kept beside the file whole, and the file holds the user's rows.
+    // One row changed both ways: the file holds ours of it and the other
+    // program's changes to the other rows, and that version is kept aside.
     row("changed in both unlike", OwnEdit::ChangeB, tabRows("A,1|B,23|C,3"), "A,1|B,22|C,3", true);
+    row("changed in both unlike, another removed there", OwnEdit::ChangeB, tabRows("A,1|B,23"),
+        "A,1|B,22", true);
+    row("changed in both unlike, another added there", OwnEdit::ChangeB,
+        tabRows("A,1|B,23|C,3|N,9"), "A,1|B,22|C,3|N,9", true);
+    row("changed in both unlike, another changed there", OwnEdit::ChangeB, tabRows("A,11|B,23|C,3"),
+        "A,11|B,22|C,3", true);
     row("emptied there", OwnEdit::AddD, "", "A,1|B,2|C,3|D,4", true);
     row("most rows gone there", OwnEdit::AddD, tabRows("A,1"), "A,1|B,2|C,3|D,4", true);
     row("all rows replaced there", OwnEdit::AddD, tabRows("X,1|Y,2|Z,3"), "A,1|B,2|C,3|D,4", true);
@@ -442,6 +455,9 @@ void tst_ChangedElsewhere::catalogueMergedByTopic_data()
     QTest::newRow("Topic added there")
         << tabRows("Doctors,Name,Phone|Medicines,Drug,Dose|Pets,Kind", 5)
         << tabRows("Doctors,Name,Phone,Notes|Medicines,Drug,Dose|Pets,Kind|Ours,Name", 5) << false;
+    QTest::newRow("Topic of that name added there, unlike")
+        << tabRows("Doctors,Name,Phone|Medicines,Drug,Dose|ours,Kind", 5)
+        << tabRows("Doctors,Name,Phone,Notes|Medicines,Drug,Dose|Ours,Name", 5) << true;
     QTest::newRow("same column named otherwise there")
         << tabRows("Doctors,Name,Phone,Remarks|Medicines,Drug,Dose", 5)
         << tabRows("Doctors,Name,Phone,Notes|Medicines,Drug,Dose|Ours,Name", 5) << true;
@@ -471,6 +487,123 @@ void tst_ChangedElsewhere::catalogueMergedByTopic()
     QCOMPARE(kept.size(), keptAside ? 1 : 0);
     if (keptAside)
         QCOMPARE(f.folder.read(kept.first()), theirs);
+}
+
+void tst_ChangedElsewhere::namesakeDeletedHere_data()
+{
+    QTest::addColumn<QByteArray>("theirs");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<bool>("keptAside");
+    // All start from A,1|A,2|B,3; here the first A is deleted.
+    QTest::newRow("the other A deleted there") << tabRows("A,1|B,3") << tabRows("A,2|B,3") << true;
+    QTest::newRow("the other A changed there")
+        << tabRows("A,1|A,22|B,3") << tabRows("A,2|B,3") << true;
+    QTest::newRow("A left alone there, a row added")
+        << tabRows("A,1|A,2|B,3|N,9") << tabRows("A,2|B,3|N,9") << false;
+}
+
+// Two rows share a name, the user deletes the first, and the other program
+// changes the rows of that name too: which A is which can no longer be
+// told, so no A the user deleted comes back and none is taken for another;
+// the other version is kept aside whole.
+void tst_ChangedElsewhere::namesakeDeletedHere()
+{
+    QFETCH(QByteArray, theirs);
+    QFETCH(QByteArray, saved);
+    QFETCH(bool, keptAside);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    f.folder.write("Doctors.txt", tabRows("A,1|A,2|B,3"));
+    Window2 *w2 = useTopic(f.start(), 0);
+    QTest::qWait(20);
+    f.folder.write("Doctors.txt", theirs);
+    WindowFixture::select(w2->LB1, 0);
+    QCOMPARE(w2->TextField2->text(), QStringLiteral("1"));
+    f.fakes.shift = true;
+    QTest::mouseClick(w2->MyDelete, Qt::LeftButton);
+    f.fakes.shift = false;
+    w2->SaveTavix();
+
+    QCOMPARE(f.folder.read("Doctors.txt"), saved);
+    QCOMPARE(w2->rowModel()->rows().toTabText(), saved);
+    const QStringList kept = keptVersions(f.folder);
+    QCOMPARE(kept.size(), keptAside ? 1 : 0);
+    if (keptAside)
+        QCOMPARE(f.folder.read(kept.first()), theirs);
+}
+
+void tst_ChangedElsewhere::topicGoneHereChangedThere_data()
+{
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("deleted here") << false;
+    QTest::newRow("renamed here") << true;
+}
+
+// The other program names a third column of Doctors while the user deletes
+// or renames that Topic, its rows going with it: the Topic never comes back
+// without its rows; the other version of the Topics is kept aside, as told.
+void tst_ChangedElsewhere::topicGoneHereChangedThere()
+{
+    QFETCH(bool, renamed);
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    f.folder.write("Doctors.txt", Records);
+    Window1 *w1 = f.start();
+    QTest::qWait(20);
+    const QByteArray theirs = "Doctors\tName\tPhone\tNotes\t\t\nMedicines\tDrug\tDose\t\t\t\n";
+    f.folder.write("tavixtopics.txt", theirs);
+    WindowFixture::select(w1->LB1, 0);
+    if (renamed) {
+        w1->TextField1->setText(QStringLiteral("Physicians"));
+        f.fakes.confirmAnswers = {true};
+        QTest::mouseClick(w1->MyUpdate, Qt::LeftButton);
+    } else {
+        f.fakes.shift = true;
+        QTest::mouseClick(w1->MyDelete, Qt::LeftButton);
+        f.fakes.shift = false;
+    }
+    w1->SaveTavixTopics();
+
+    const QByteArray saved = renamed
+                                 ? "Physicians\tName\tPhone\t\t\t\nMedicines\tDrug\tDose\t\t\t\n"
+                                 : "Medicines\tDrug\tDose\t\t\t\n";
+    QCOMPARE(f.folder.read("tavixtopics.txt"), saved);
+    QCOMPARE(w1->LB1->rowModel()->rows().toTabText(), saved);
+    QVERIFY(!f.folder.exists("Doctors.txt"));
+    if (renamed)
+        QCOMPARE(f.folder.read("Physicians.txt"), Records);
+    const QStringList kept = keptVersions(f.folder);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(f.folder.read(kept.first()), theirs);
+    QCOMPARE(f.fakes.messages.size(), 1);
+}
+
+// The user, with a Topic of their own added, opens Doctors, which another
+// program meanwhile renamed to Physicians with its file: Tavix says so and
+// stays in the Topics window, so no row is typed into a file no Topic lists.
+void tst_ChangedElsewhere::topicUsedWhileRenamedElsewhere()
+{
+    WindowFixture f;
+    f.folder.write("tavixtopics.txt", Catalogue);
+    f.folder.write("Doctors.txt", Records);
+    Window1 *w1 = f.start();
+    typeTopic(w1, QStringLiteral("Ours"));
+    QTest::qWait(20);
+    f.folder.write("tavixtopics.txt",
+                   "Physicians\tName\tPhone\t\t\t\nMedicines\tDrug\tDose\t\t\t\n");
+    QVERIFY(QFile::rename(f.folder.filePath("Doctors.txt"), f.folder.filePath("Physicians.txt")));
+    WindowFixture::select(w1->LB1, 0);
+    QTest::mouseClick(w1->UseTopic, Qt::LeftButton);
+
+    QCOMPARE(f.fakes.messages,
+             QStringList(u"Sorry, another program removed or renamed the Topic \"Doctors\"!"_qs));
+    QVERIFY(w1->isVisible());
+    QVERIFY(!Window2::existing() || !Window2::existing()->isVisible());
+    QCOMPARE(f.folder.read("tavixtopics.txt"),
+             QByteArray("Physicians\tName\tPhone\t\t\t\nMedicines\tDrug\tDose\t\t\t\n"
+                        "Ours\tName\t\t\t\t\n"));
+    QVERIFY(!f.folder.exists("Doctors.txt"));
+    QCOMPARE(keptVersions(f.folder), QStringList());
 }
 
 // At a signal or at logout nobody reads a box: the same is done, and said on
