@@ -3,6 +3,7 @@
 // ever lost: Tavix writes over the other one only when it holds changes of its
 // own, and then keeps the other beside the file and says where; and a window
 // with nothing of its own to save shows the file as it is now.
+#include "TabRows.h"
 #include "WindowFixture.h"
 
 #include "core/FileStamp.h"
@@ -127,11 +128,11 @@ Window2 *useTopic(Window1 *w1, int row)
     return Window2::existing();
 }
 
-// The Topic window showing Doctors, at the front.
-Window2 *openDoctors(WindowFixture &f)
+// The Topic window showing Doctors with these rows, at the front.
+Window2 *openDoctors(WindowFixture &f, const QByteArray &records = Records)
 {
     f.folder.write("tavixtopics.txt", Catalogue);
-    f.folder.write("Doctors.txt", Records);
+    f.folder.write("Doctors.txt", records);
     Window2 *w2 = useTopic(f.start(), 0);
     if (!QTest::qWaitFor([w2] { return w2->isActiveWindow(); }))
         qWarning("the Topic window did not come to the front");
@@ -313,24 +314,6 @@ void tst_ChangedElsewhere::saveNeverLosesAVersion()
             : QStringList());
 }
 
-// Rows written compactly: rows split at '|', cells at ','; each row is
-// padded to the columns, as the file holds it.
-QByteArray tabRows(const char *rows, int columns = 4)
-{
-    QByteArray out;
-    if (!*rows)
-        return out;
-    for (const QByteArray &row : QByteArray(rows).split('|')) {
-        QList<QByteArray> cells = row.split(',');
-        while (cells.size() < columns)
-            cells.append(QByteArray());
-        for (const QByteArray &cell : cells)
-            out += cell + '\t';
-        out += '\n';
-    }
-    return out;
-}
-
 enum class OwnEdit { AddD, ChangeB, DeleteC };
 
 void tst_ChangedElsewhere::mergedRowByRow_data()
@@ -398,9 +381,7 @@ void tst_ChangedElsewhere::mergedRowByRow()
     QFETCH(QByteArray, saved);
     QFETCH(bool, keptAside);
     WindowFixture f;
-    f.folder.write("tavixtopics.txt", Catalogue);
-    f.folder.write("Doctors.txt", tabRows("A,1|B,2|C,3"));
-    Window2 *w2 = useTopic(f.start(), 0);
+    Window2 *w2 = openDoctors(f, tabRows("A,1|B,2|C,3"));
     QTest::qWait(20);
     f.folder.write("Doctors.txt", theirs);
     switch (ours) {
@@ -512,9 +493,7 @@ void tst_ChangedElsewhere::namesakeDeletedHere()
     QFETCH(QByteArray, saved);
     QFETCH(bool, keptAside);
     WindowFixture f;
-    f.folder.write("tavixtopics.txt", Catalogue);
-    f.folder.write("Doctors.txt", tabRows("A,1|A,2|B,3"));
-    Window2 *w2 = useTopic(f.start(), 0);
+    Window2 *w2 = openDoctors(f, tabRows("A,1|A,2|B,3"));
     QTest::qWait(20);
     f.folder.write("Doctors.txt", theirs);
     WindowFixture::select(w2->LB1, 0);

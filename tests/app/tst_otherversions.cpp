@@ -5,6 +5,7 @@
 // changes and the question comes again next time. What cannot be taken is
 // told of once and left alone.
 #include "WindowFixture.h"
+#include "WithoutRootPowers.h"
 
 #include <QMessageBox>
 #include <QProcess>
@@ -61,23 +62,6 @@ Window2 *useDoctorsAgain(Window2 *w2)
     settle();
     Window1 *w1 = Window1::existing();
     return w1 ? useDoctors(w1) : nullptr;
-}
-
-void rerunWithoutRootPowers(const QString &function)
-{
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    if (::geteuid() != 0 || setpriv.isEmpty())
-        QSKIP("needs root and setpriv");
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(setpriv, {QStringLiteral("--inh-caps=-all"), QStringLiteral("--bounding-set=-all"),
-                          QStringLiteral("--"), QCoreApplication::applicationFilePath(), function});
-    QVERIFY(child.waitForFinished(60000));
-    const QByteArray said = child.readAll();
-    if (said.contains("setpriv:"))
-        QSKIP(qPrintable(QString::fromLocal8Bit(said)));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, said.constData());
-    QVERIFY2(!said.contains("SKIP"), said.constData());
 }
 
 } // namespace
@@ -268,7 +252,7 @@ void tst_OtherVersions::unreadableLeftAloneOnce()
 
 void tst_OtherVersions::unreadableWithoutRootPowers()
 {
-    rerunWithoutRootPowers(QStringLiteral("unreadableLeftAloneOnce"));
+    rerunWithoutRootPowers(QStringLiteral("unreadableLeftAloneOnce"), QStringLiteral("-all"), true);
 }
 
 // A Topic whose name looks like a sync client's version of another is a Topic:

@@ -1,6 +1,7 @@
 #include "core/InstanceLock.h"
 
 #include "TestDataFolder.h"
+#include "WithoutRootPowers.h"
 
 #include <QLockFile>
 #include <QProcess>
@@ -194,23 +195,9 @@ void tst_InstanceLock::staleLockTheUserCannotWriteIsTakenOver()
 // Root may write any file; the same cases in a process without root's powers.
 void tst_InstanceLock::staleLockWithoutRootPowers()
 {
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    if (::geteuid() != 0 || setpriv.isEmpty())
-        QSKIP("needs root and setpriv");
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
     // The lock of another user is made while the powers are still there.
-    child.start(setpriv, {QStringLiteral("--inh-caps=-all"),
-                          QStringLiteral("--bounding-set=-chown,-"
-                                         "dac_override,-dac_read_search,"
-                                         "-fowner"),
-                          QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-                          QStringLiteral("staleLockTheUserCannotWriteIsTakenOver:read-only")});
-    QVERIFY(child.waitForFinished(30000));
-    const QByteArray said = child.readAll();
-    if (said.contains("setpriv:"))
-        QSKIP(qPrintable(QString::fromLocal8Bit(said)));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, said.constData());
+    rerunWithoutRootPowers(QStringLiteral("staleLockTheUserCannotWriteIsTakenOver:read-only"),
+                           QStringLiteral("-chown,-dac_override,-dac_read_search,-fowner"));
 }
 
 void tst_InstanceLock::folderInTheLockFilesPlaceIsNamed()

@@ -2,6 +2,8 @@
 
 #include "core/ChangedElsewhere.h"
 
+#include "TabRows.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,27 +17,9 @@ using namespace tavix;
 
 namespace {
 
-// Rows written compactly: rows split at '|', cells at ','; each row is
-// padded to the table's columns, as the file holds it.
-QByteArray tabText(const QString &rows, int columns)
-{
-    QByteArray out;
-    if (rows.isEmpty())
-        return out;
-    for (const QString &row : rows.split(u'|')) {
-        QStringList cells = row.split(u',');
-        while (cells.size() < columns)
-            cells.append(QString());
-        for (const QString &cell : cells)
-            out += cell.toUtf8() + '\t';
-        out += '\n';
-    }
-    return out;
-}
-
 RowTable read(const QString &rows, int columns)
 {
-    return RowTable::fromFileBytes(tabText(rows, columns), columns);
+    return RowTable::fromFileBytes(tabRows(rows, columns), columns);
 }
 
 // The same rows as the user types them: cells kept as UTF-16, not bytes.
@@ -312,7 +296,7 @@ void tst_RowMerge::merge()
         const RowTable oursTable = oursTyped ? typed(ours, columns) : read(ours, columns);
         const Merged result = mergeRows(read(base, columns), oursTable, read(theirs, columns));
         const QByteArray what = oursTyped ? "ours typed" : "ours read";
-        QVERIFY2(result.rows.toTabText() == tabText(merged, columns),
+        QVERIFY2(result.rows.toTabText() == tabRows(merged, columns),
                  what + ": merged to\n" + result.rows.toTabText());
         QVERIFY2(result.conflict == conflict, what);
         QCOMPARE(result.conflicts > 0, conflict);
@@ -555,7 +539,7 @@ void tst_RowMerge::uniqueNames()
     QFETCH(QString, merged);
     QFETCH(bool, conflict);
     const Merged result = mergeRows(read(base, 5), typed(ours, 5), read(theirs, 5), Names::Unique);
-    QCOMPARE(result.rows.toTabText(), tabText(merged, 5));
+    QCOMPARE(result.rows.toTabText(), tabRows(merged, 5));
     QCOMPARE(result.conflict, conflict);
 }
 

@@ -3,6 +3,7 @@
 #include "core/TextFile.h"
 
 #include "TestDataFolder.h"
+#include "WithoutRootPowers.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -53,24 +54,6 @@ bool passesPermissionChecks()
     const bool wrote = QFile(probe.filePath(QStringLiteral("x"))).open(QIODevice::WriteOnly);
     ::chmod(folder.constData(), 0700);
     return wrote;
-}
-
-// Runs the named test function again in a child without root's powers to
-// pass permission checks, where this runs as root.
-void rerunWithoutRootPowers(const QString &function)
-{
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    if (::geteuid() != 0 || setpriv.isEmpty())
-        QSKIP("needs root and setpriv");
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(setpriv, {QStringLiteral("--inh-caps=-all"), QStringLiteral("--bounding-set=-all"),
-                          QStringLiteral("--"), QCoreApplication::applicationFilePath(), function});
-    QVERIFY(child.waitForFinished(60000));
-    const QByteArray said = child.readAll();
-    if (said.contains("setpriv:"))
-        QSKIP(qPrintable(QString::fromLocal8Bit(said)));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, said.constData());
 }
 
 } // namespace

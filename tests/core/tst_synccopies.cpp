@@ -1,5 +1,7 @@
 #include "core/SyncCopies.h"
 
+#include "TabRows.h"
+
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -8,22 +10,6 @@
 using namespace tavix;
 
 namespace {
-
-QByteArray tabText(const QString &rows, int columns)
-{
-    QByteArray out;
-    if (rows.isEmpty())
-        return out;
-    for (const QString &row : rows.split(u'|')) {
-        QStringList cells = row.split(u',');
-        while (cells.size() < columns)
-            cells.append(QString());
-        for (const QString &cell : cells)
-            out += cell.toUtf8() + '\t';
-        out += '\n';
-    }
-    return out;
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -238,7 +224,7 @@ void tst_SyncCopies::missingRows_data()
     QTest::addColumn<QString>("missing");
     QTest::addColumn<bool>("topicTyped");
 
-    const auto rows = [](const char *text) { return tabText(QString::fromUtf8(text), 4); };
+    const auto rows = [](const char *text) { return tabRows(QString::fromUtf8(text), 4); };
     for (const bool typed : {false, true}) {
         const QByteArray how = typed ? " (typed)" : "";
         QTest::newRow("none missing" + how) << 4 << "A,1|B,2|C,3" << rows("C,3|A,1") << "" << typed;
@@ -261,7 +247,7 @@ void tst_SyncCopies::missingRows_data()
             << 4 << "Émile,1|B,2" << QByteArray("\xC9mile\t1\t\t\t\nB\t3\t\t\t\n") << "B,3"
             << typed;
         QTest::newRow("catalogue" + how)
-            << 5 << "Doctors,Name,Phone|Pets,Name" << tabText(u"Pets,Name|Pets,Name,Age"_qs, 5)
+            << 5 << "Doctors,Name,Phone|Pets,Name" << tabRows(u"Pets,Name|Pets,Name,Age"_qs, 5)
             << "Pets,Name,Age" << typed;
         QTest::newRow("empty copy" + how) << 4 << "A,1" << QByteArray() << "" << typed;
         QTest::newRow("empty topic" + how) << 4 << "" << rows("A,1|B,2") << "A,1|B,2" << typed;
@@ -276,7 +262,7 @@ void tst_SyncCopies::missingRows()
     QFETCH(QString, missing);
     QFETCH(bool, topicTyped);
 
-    const RowTable read = RowTable::fromFileBytes(tabText(topic, columns), columns);
+    const RowTable read = RowTable::fromFileBytes(tabRows(topic, columns), columns);
     RowTable typed(columns);
     for (int r = 0; r < read.rowCount(); ++r)
         typed.appendRow(read.rowTexts(r));
@@ -284,7 +270,7 @@ void tst_SyncCopies::missingRows()
 
     const RowTable found = rowsMissingFrom(topicTyped ? typed : read, copyRows);
     QCOMPARE(found.columnCount(), columns);
-    QCOMPARE(found.toTabText(), tabText(missing, columns));
+    QCOMPARE(found.toTabText(), tabRows(missing, columns));
 }
 
 QTEST_GUILESS_MAIN(tst_SyncCopies)

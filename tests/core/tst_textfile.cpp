@@ -5,6 +5,7 @@
 
 #include "FileChecks.h"
 #include "TestDataFolder.h"
+#include "WithoutRootPowers.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -380,19 +381,7 @@ void tst_TextFile::saveGivesThePermissionsQtCopies()
 // same cases again in a process without root's powers.
 void tst_TextFile::permissionsHoldWithoutRootPowers()
 {
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    if (::geteuid() != 0 || setpriv.isEmpty())
-        QSKIP("needs root and setpriv");
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(setpriv, {QStringLiteral("--inh-caps=-all"), QStringLiteral("--bounding-set=-all"),
-                          QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-                          QStringLiteral("saveGivesThePermissionsQtCopies")});
-    QVERIFY(child.waitForFinished(30000));
-    const QByteArray said = child.readAll();
-    if (said.contains("setpriv:"))
-        QSKIP(qPrintable(QString::fromLocal8Bit(said)));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, said.constData());
+    rerunWithoutRootPowers(QStringLiteral("saveGivesThePermissionsQtCopies"));
 }
 
 // A file that even its owner may not replace, where the mode says nothing of
